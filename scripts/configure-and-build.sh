@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Configures and builds the project into the build folder in the cache.
+# Usage: scripts/configure-and-build.sh [extra CMake arguments...]
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+JUCE_DIR="${QUIVERA_JUCE_DIR:-$JUCE_DIR_DEFAULT}"
+[ -f "$JUCE_DIR/modules/juce_core/juce_core.h" ] || die "no JUCE tree at $JUCE_DIR: run scripts/setup.sh first"
+
+validator_arg=()
+[ -x "$VALIDATOR_BIN" ] && validator_arg=(-DQUIVERA_VST3_VALIDATOR="$VALIDATOR_BIN")
+
+launcher_args=()
+command -v ccache >/dev/null 2>&1 && launcher_args=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+
+log "Configuring in $QUIVERA_BUILD_DIR"
+cmake -S "$QUIVERA_ROOT" -B "$QUIVERA_BUILD_DIR" -G Ninja \
+    -DCMAKE_BUILD_TYPE="${QUIVERA_BUILD_TYPE:-Release}" \
+    -DQUIVERA_JUCE_DIR="$JUCE_DIR" \
+    "${validator_arg[@]}" "${launcher_args[@]}" "$@"
+
+# JUCE's build loads the plug-in once to write its VST3 manifest, and a loaded
+# plug-in writes its factory presets under HOME: give the build a home of its own.
+log "Building"
+build_home="$QUIVERA_BUILD_DIR/build-home"
+mkdir -p "$build_home"
+HOME="$build_home" cmake --build "$QUIVERA_BUILD_DIR" --parallel "${QUIVERA_JOBS:-$(nproc)}"

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+//==============================================================================
+/** One built-in preset: its name, its normalised parameter values and extra state.
+
+    The map keeps its IDs in code-point order, which is the order of the members
+    written into the preset's file.
+*/
+struct FactoryPreset
+{
+    juce::String name;
+    std::map<juce::String, float> parameterValues;
+    juce::var customState;
+};
+
+//==============================================================================
+/**
+    The preset library of one processor instance.
+
+    Presets are small JSON files in <home>/Library/<plug-in name>/Presets, split into
+    the sub-folders "Factory" and "User". The manager keeps no list in memory: every
+    operation looks at the file system again. All of it runs on the message thread.
+*/
+class BrenvikPresetManager
+{
+public:
+    BrenvikPresetManager (juce::AudioProcessorValueTreeState& apvts, const juce::String& pluginName);
+
+    //==============================================================================
+    /** The preset folder; computed at every call, never created here. */
+    juce::File getPresetDirectory() const;
+
+    /** True when the factory folder holds a file for this name. */
+    bool isFactoryPreset (const juce::String& name) const;
+
+    //==============================================================================
+    /** The current parameter values as a preset object. */
+    juce::var createPresetData() const;
+
+    /** Sets the parameters from a preset object; false when data is not an object. */
+    bool applyPresetData (const juce::var& data);
+
+    /** Writes every record into the factory folder, replacing what is there. */
+    void initialiseFactoryPresets (const std::vector<FactoryPreset>& presets);
+
+    //==============================================================================
+    bool savePreset (const juce::String& name);
+    bool loadPreset (const juce::String& name);
+    bool loadPresetFromFile (const juce::File& file);
+    bool deletePreset (const juce::String& name);
+
+    juce::StringArray getPresetList() const;
+    juce::String getNextPresetName() const;
+    juce::String getPreviousPresetName() const;
+
+    //==============================================================================
+    /** The plug-in state: the parameter tree with the current preset name on its root. */
+    std::unique_ptr<juce::XmlElement> createStateXml() const;
+    void restoreStateFromXml (const juce::XmlElement& xml);
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState& apvts;
+    const juce::String pluginName;
+    juce::String currentPresetName;
+
+    /** Optional hooks for state beyond the parameters; nothing installs them yet. */
+    std::function<juce::var()> getCustomState;
+    std::function<void (const juce::var&)> setCustomState;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrenvikPresetManager)
+};
