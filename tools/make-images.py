@@ -169,7 +169,7 @@ def make_paper ():
     # the pigment gathered; the line is sharp outside and soft inside, and some
     # rings dried only partly.
     stain_rim = np.zeros ((height, width))
-    for cx, cy, radius, strength in ((610, 150, 92, 1.0), (175, 468, 66, 0.85),
+    for cx, cy, radius, strength in ((470, 118, 88, 0.9), (175, 468, 66, 0.85),
                                      (440, 528, 44, 0.6), (98, 112, 30, 0.55)):
         d, theta = irregular_blob (height, width, cx, cy, radius, rng, 0.10,
                                    rng.uniform (0.85, 1.2), rng.uniform (0, math.pi), 4)
@@ -596,13 +596,18 @@ def draw_leaf (plate, base, heading, length, rng, level=3, turn=0.0, colours=Non
                 continue
             k = min (n - 1, int (round (t * (n - 1))))
             profile = (1 - 0.8 * u) * (0.8 + 0.2 * min (1.0, u * 4))
-            size = length * spec["ratio"] * profile * rng.uniform (0.88, 1.1)
+            size = length * spec["ratio"] * profile * rng.uniform (0.82, 1.12)
+            if level == 2 and rng.random () < 0.06:
+                continue                                 # a segment lost to grazing or frost
             angle = math.radians (spec["angle"][0] + (spec["angle"][1] - spec["angle"][0]) * u) * squash
-            angle += rng.normal (0, 0.06)
+            angle += rng.normal (0, 0.09)
             children.append ((k, side, size, angle))
     for k, side, size, angle in children:
         child_heading = heads[k] + side * angle
         child_turn = -side * rng.uniform (0.15, 0.45)
+        if level == 3:
+            # the larger segments sag under their own weight
+            child_turn += 0.35 * math.cos (child_heading) * (1 if math.sin (child_heading) < 0.9 else 0)
         child_squash = squash if level != 3 else rng.uniform (0.65, 1.0)
         draw_leaf (plate, pts[k], child_heading, size, rng, level - 1, child_turn, colours, child_squash)
     # the end segment continues the axis
@@ -854,10 +859,10 @@ def draw_umbel (plate, origin, radius, height, elevation, roll, count, umbellet_
     if purple_centre:
         centre = up * height * (1 + dome) * 1.04
         # the dark floret in the middle of the white crowd
-        for offset, size in (((0.24, 0.05), 0.2), ((-0.2, 0.12), 0.19), ((0.0, -0.2), 0.21), ((0.0, 0.0), 0.27)):
+        for offset, size in (((0.3, 0.06), 0.24), ((-0.26, 0.14), 0.23), ((0.02, -0.27), 0.25), ((0.0, 0.0), 0.32)):
             spot = centre + np.array ([offset[0], offset[1], 0.0]) * umbellet_radius
             draw_floret (plate, view, spot, up + np.array ([offset[0], offset[1], 0.0]),
-                         umbellet_radius * size, np.zeros (3), 0, 0, rng, purple=True)
+                         umbellet_radius * size, np.zeros (3), 0, 0, rng, purple=True, ink_strength=240)
     return view
 
 
@@ -994,11 +999,14 @@ def make_carrot ():
     stem = bezier (at (560, 1565), at (615, 1250), at (535, 860), at (585, 528), 300)
     angle_at = lambda t: math.atan2 (*(point_on (stem, t + 0.01) - point_on (stem, t - 0.01))[::-1])
 
+    # the lowest leaves spread from near the foot of the stalk, behind it
+    draw_leaf (plate, point_on (stem, 0.05), math.radians (200), 360, rng, turn=-0.6, droop=-0.5)
+    draw_leaf (plate, point_on (stem, 0.09), math.radians (-22), 320, rng, turn=0.6, droop=0.5)
     # the big lower leaf behind the stem
     draw_leaf (plate, point_on (stem, 0.20), math.radians (214), 430, rng, turn=-0.35, droop=-0.25)
     nest_branch = bezier (point_on (stem, 0.47), at (470, 990), at (330, 990), at (300, 850), 120)
     draw_stalk (plate, nest_branch, 4.6, 3.2, rng, hairs=0.8, ribs=2)
-    draw_nest (plate, at (300, 852), 104, 30, -8, rng)
+    draw_nest (plate, at (296, 852), 114, 30, -8, rng)
 
     pts, half, normal = draw_stalk (plate, stem, 9.5, 5.5, rng, hairs=1.0, ribs=3)
     draw_cut_end (plate, stem[0], angle_at (0.0), 9.5, rng)
@@ -1018,16 +1026,22 @@ def make_carrot ():
 
 
 def watercolour (paint, ink, rng):
+    """Turns flat fills into washes: soft-edged, uneven, darker where the pigment
+    dried at the rim of a wash, speckled with granulation, and drifting between
+    warmer and cooler mixes across the sheet."""
     h, w = ink.shape
-    alpha = paint[..., 3]
-    colour = paint[..., :3] / np.maximum (alpha, 1e-6)[..., None]
+    premultiplied = np.stack ([gaussian_blur (paint[..., c], 0.8) for c in range (4)], axis=2)
+    alpha = premultiplied[..., 3]
+    colour = premultiplied[..., :3] / np.maximum (alpha, 1e-6)[..., None]
+    sharp = paint[..., 3]
 
-    # the wash gathers at its edges and thins out in the middle
-    edge = np.clip (alpha - gaussian_blur (alpha, 3.0), 0, 1)
-    wash = 0.9 + 0.1 * fractal_noise (h, w, 40, 3, rng)
-    grain = 1 + 0.05 * fractal_noise (h, w, 2, 2, rng) + 0.04 * fractal_noise (h, w, 14, 2, rng)
-    colour = colour * grain[..., None] * (1 - 0.35 * edge)[..., None]
-    alpha = np.clip (alpha * wash + 0.3 * edge, 0, 1)
+    edge = np.clip (sharp - gaussian_blur (sharp, 3.0), 0, 1)
+    wash = 0.84 + 0.16 * fractal_noise (h, w, 50, 3, rng)
+    grain = 1 + 0.06 * fractal_noise (h, w, 2, 2, rng) + 0.05 * fractal_noise (h, w, 12, 2, rng)
+    warm = fractal_noise (h, w, 160, 2, rng)
+    drift = np.stack ([1 + 0.05 * warm, 1 + 0.015 * warm, 1 - 0.05 * warm], axis=2)
+    colour = colour * drift * grain[..., None] * (1 - 0.45 * edge)[..., None]
+    alpha = np.clip (alpha * wash + 0.35 * edge, 0, 1)
 
     ink_alpha = np.clip (ink * 0.96, 0, 1)
     out_alpha = ink_alpha + alpha * (1 - ink_alpha)
