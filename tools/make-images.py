@@ -876,30 +876,33 @@ NEST_HOLLOW = np.array ([86, 76, 46])
 
 
 def draw_fruit_cluster (plate, view, centre, size, rng, shade):
-    """A few ribbed, bristly fruits crowded at the end of a ray."""
+    """Small ribbed fruits crowded at the end of a ray, each with rows of hooked
+    bristles, so the rim of the nest reads as a burr."""
     centre_2d, _ = view.project (centre[None, :])
     c = centre_2d[0]
-    for _ in range (int (rng.integers (4, 7))):
+    ring = np.linspace (0, 2 * math.pi, 14, endpoint=False)
+    for _ in range (int (rng.integers (6, 10))):
         angle = rng.uniform (0, math.pi)
-        p = c + rng.normal (0, size * 0.35, 2)
-        length = size * rng.uniform (0.55, 0.8)
-        width = length * 0.45
-        ring = np.linspace (0, 2 * math.pi, 14, endpoint=False)
+        p = c + rng.normal (0, size * 0.3, 2)
+        length = size * rng.uniform (0.4, 0.58)
+        width = length * 0.55
         local = np.stack ([np.cos (ring) * length / 2, np.sin (ring) * width / 2], axis=1)
         rot = np.array ([[math.cos (angle), math.sin (angle)], [-math.sin (angle), math.cos (angle)]])
         pts = p + local @ rot
-        colour = mix (NEST_LIGHT, NEST_DARK, np.clip (shade + rng.normal (0, 0.12), 0, 1))
-        plate.fill (pts, colour, 235)
-        plate.ink_line (pts, 0.32, 230, closed=True)
-        # ribs of bristles
+        colour = mix (NEST_LIGHT, NEST_DARK, np.clip (shade + 0.15 + rng.normal (0, 0.15), 0, 1))
+        plate.fill (pts, colour, 240)
+        plate.ink_line (pts, 0.3, 235, closed=True)
         axis = np.array ([math.cos (angle), math.sin (angle)])
         perp = np.array ([-axis[1], axis[0]])
-        for j in range (7):
-            along = (j / 6 - 0.5) * length * 0.85
+        plate.ink_line (np.array ([p - axis * length * 0.35, p + axis * length * 0.35]), 0.22, 170)
+        for j in range (6):
+            along = (j / 5 - 0.5) * length * 0.8
             for sgn in (-1, 1):
-                root = p + axis * along + perp * sgn * width * 0.45 * math.sqrt (max (0.0, 1 - (2 * along / length) ** 2))
-                tip = root + perp * sgn * rng.uniform (1.5, 3.2) + axis * rng.normal (0, 0.6)
-                plate.ink_line (np.array ([root, tip]), 0.22, 210)
+                root = p + axis * along + perp * sgn * width * 0.48 * math.sqrt (max (0.0, 1 - (2 * along / length) ** 2))
+                reach = rng.uniform (1.6, 3.4)
+                mid = root + perp * sgn * reach * 0.7 + axis * rng.normal (0, 0.4)
+                tip = mid + axis * rng.choice ([-1, 1]) * reach * 0.3
+                plate.ink_stroke (np.array ([root, mid, tip]), np.array ([0.24, 0.16, 0.06]), 225)
 
 
 def draw_nest (plate, origin, radius, elevation, roll, rng):
