@@ -231,8 +231,8 @@ def make_paper ():
     fold += -0.022 * np.exp (-(offset_x / 2.0) ** 2) + 0.015 * np.exp (-((offset_x + 3.5) / 3.0) ** 2)
     age += 0.08 * np.exp (-(offset / 6.0) ** 2) + 0.06 * np.exp (-(offset_x / 6.0) ** 2)
 
-    cream = np.array ([242, 230, 198])
-    ochre = np.array ([218, 184, 124])
+    cream = np.array ([244, 231, 194])
+    ochre = np.array ([221, 184, 120])
     deep = np.array ([178, 130, 72])
     age = np.clip (age, 0, 1.7)
     colour = np.where ((age <= 1)[..., None], mix (cream, ochre, np.clip (age, 0, 1)),
@@ -240,7 +240,7 @@ def make_paper ():
 
     rust = np.array ([156, 96, 50])
     umber = np.array ([92, 62, 36])
-    colour = mix (colour, rust, np.clip (0.32 * stain_rim, 0, 0.45))
+    colour = mix (colour, rust, np.clip (0.25 * stain_rim, 0, 0.36))
     colour = mix (colour, rust, 0.18 * halo)
     colour = mix (colour, rust, 0.6 * foxing)
     colour = mix (colour, umber, 0.72 * specks)
