@@ -1000,20 +1000,21 @@ def make_carrot ():
         return (x, y + lift)
 
     stem = bezier (at (560, 1565), at (615, 1250), at (535, 860), at (585, 528), 300)
-    angle_at = lambda t: math.atan2 (*(point_on (stem, t + 0.01) - point_on (stem, t - 0.01))[::-1])
+    foot_direction = stem[1] - stem[0]
 
     # the lowest leaves spread from near the foot of the stalk, behind it
     draw_leaf (plate, point_on (stem, 0.05), math.radians (200), 360, rng, turn=-0.6, droop=-0.5)
     draw_leaf (plate, point_on (stem, 0.09), math.radians (-22), 320, rng, turn=0.6, droop=0.5)
-    # the big lower leaf behind the stem
+    # the big lower leaf behind the stem, and the branch that has gone to seed
     draw_leaf (plate, point_on (stem, 0.20), math.radians (214), 430, rng, turn=-0.35, droop=-0.25)
     nest_branch = bezier (point_on (stem, 0.47), at (470, 990), at (330, 990), at (300, 850), 120)
     draw_stalk (plate, nest_branch, 4.6, 3.2, rng, hairs=0.8, ribs=2)
     draw_nest (plate, at (296, 852), 114, 30, -8, rng)
 
-    pts, half, normal = draw_stalk (plate, stem, 9.5, 5.5, rng, hairs=1.0, ribs=3)
-    draw_cut_end (plate, stem[0], angle_at (0.0), 9.5, rng)
+    draw_stalk (plate, stem, 9.5, 5.5, rng, hairs=1.0, ribs=3)
+    draw_cut_end (plate, stem[0], math.atan2 (foot_direction[1], foot_direction[0]), 9.5, rng)
 
+    # in front of the stem: a lower leaf, the branch with a young umbel, upper leaves
     draw_leaf (plate, point_on (stem, 0.32), math.radians (-36), 380, rng, turn=0.45, droop=0.2)
     bud_branch = bezier (point_on (stem, 0.70), at (650, 740), at (780, 700), at (830, 660), 120)
     draw_stalk (plate, bud_branch, 3.8, 2.6, rng, hairs=0.8, ribs=2)
@@ -1022,6 +1023,7 @@ def make_carrot ():
                 purple_centre=False, dome=0.35)
     draw_leaf (plate, point_on (stem, 0.80), math.radians (200), 150, rng, turn=-0.4)
 
+    # the main umbel crowns the stem
     draw_umbel (plate, at (585, 528), 330, 165, 24, -3, 64, 46, rng)
 
     paint, ink = plate.finish ()
