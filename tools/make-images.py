@@ -308,9 +308,8 @@ class Plate:
         self.ink_fill (ribbon (points, half_widths), strength)
 
     def finish (self):
-        """Averages the supersamples and lays ink over the watercolour, which is
-        given the marks of a hand-coloured plate: uneven washes, pigment gathered
-        at the edges of each wash, granulation, and colour a hair off the line."""
+        """Averages the supersamples: the paint premultiplied by its alpha, so the
+        colour of a wash does not bleed into the empty ground at its edge."""
         s = self.scale
         h, w = self.height, self.width
         paint = np.zeros ((h, w, 4))
@@ -330,17 +329,12 @@ class Plate:
 
 def ribbon (points, half_widths):
     """Outline of a stroke of varying width along a polyline."""
-    pts = np.asarray (points, dtype=float)
-    widths = np.broadcast_to (np.asarray (half_widths, dtype=float), (len (pts),))
-    tangent = np.gradient (pts, axis=0)
-    tangent /= np.maximum (np.linalg.norm (tangent, axis=1, keepdims=True), 1e-9)
-    normal = np.stack ([-tangent[:, 1], tangent[:, 0]], axis=1)
-    left = pts + normal * widths[:, None]
-    right = pts - normal * widths[:, None]
+    left, right, _ = edges (points, half_widths)
     return np.concatenate ([left, right[::-1]])
 
 
 def edges (points, half_widths):
+    """Both edges of a stroke along a polyline, and the normals toward the first."""
     pts = np.asarray (points, dtype=float)
     widths = np.broadcast_to (np.asarray (half_widths, dtype=float), (len (pts),))
     tangent = np.gradient (pts, axis=0)
