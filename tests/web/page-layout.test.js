@@ -396,9 +396,9 @@ describe ("the panel", () =>
 
 describe ("serving", () =>
 {
-    test ("the page asks only for the paths the editor serves", async () =>
+    test ("the page asks only for the paths the editor serves, and for nothing the editor lacks", async () =>
     {
-        const { page, pageErrors } = await session.openPage();
+        const { page, pageErrors, consoleMessages } = await session.openPage();
 
         const served = new Set (["/", "/index.html", "/js/juce/index.js", "/js/juce/check_native_interop.js",
                                  "/img/paper.jpg", "/img/carrot.png", "/modules/preset-manager.js"]);
@@ -410,6 +410,14 @@ describe ("serving", () =>
         for (const url of ["/", "/js/juce/index.js", "/js/juce/check_native_interop.js", "/modules/preset-manager.js", "/img/paper.jpg", "/img/carrot.png"])
             assert.ok (session.server.requests.includes (url), `the page never asked for ${url}`);
 
+        // No relay or native function that the editor does not offer, and no other complaint;
+        // the pictures may be missing here, which the browser reports as failed loads.
+        const complaints = consoleMessages
+            .filter ((m) => m.type() === "error" || m.type() === "warning")
+            .filter ((m) => ! m.text().startsWith ("Failed to load resource"))
+            .map ((m) => m.text());
+
+        assert.deepEqual (complaints, []);
         assert.deepEqual (pageErrors, []);
         await page.close();
     });
