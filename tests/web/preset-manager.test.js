@@ -498,7 +498,7 @@ describe ("module surface", () =>
             document.body.appendChild (container);
 
             const manager = createPresetBar ("extraBar", { getNativeFunction });
-            await new Promise ((resolve) => setTimeout (resolve, 100));
+            await window.__quiveraEditor.settle();
 
             const bar = container.firstElementChild;
             return {
