@@ -33,9 +33,9 @@ namespace
     }
 
     /** Runs one block with tempo sync on and gives the increment that the block used. */
-    float incrementWithTempoSync (float knobSpeed, juce::AudioPlayHead* playHead, bool tempoSync = true)
+    float incrementWithTempoSync (EngineUnderTest& engine, float knobSpeed, juce::AudioPlayHead* playHead,
+                                  bool tempoSync = true)
     {
-        EngineUnderTest engine (sampleRate);
         Settings settings;
         settings.speed = knobSpeed;
         settings.tempoSync = tempoSync;
@@ -44,7 +44,14 @@ namespace
 
         auto buffer = constantBuffer (2, 64, { 1.0f, 1.0f });
         engine.process (buffer);
+        engine.processor.setPlayHead (nullptr);
         return engine.access.phaseIncrement();
+    }
+
+    float incrementWithTempoSync (float knobSpeed, juce::AudioPlayHead* playHead, bool tempoSync = true)
+    {
+        EngineUnderTest engine (sampleRate);
+        return incrementWithTempoSync (engine, knobSpeed, playHead, tempoSync);
     }
 }
 
@@ -80,6 +87,8 @@ TEST (TempoSync, AgreesWithABruteForceSearchOverManyTemposAndSpeeds)
                                 1.333333f, 0.666667f, 0.333333f, 0.166667f, 0.083333f,
                                 1.6f, 0.8f, 0.4f, 0.2f, 0.1f };
 
+    EngineUnderTest engine (sampleRate);
+
     for (double bpm = 40.0; bpm <= 240.0; bpm += 20.0)
     {
         for (int tenths = 1; tenths <= 200; tenths += 7)
@@ -95,7 +104,7 @@ TEST (TempoSync, AgreesWithABruteForceSearchOverManyTemposAndSpeeds)
             PlayHeadFixture playHead;
             playHead.bpm = bpm;
 
-            ASSERT_EQ (incrementWithTempoSync (knob, &playHead), divisionRate (bpm, best) / (float) sampleRate)
+            ASSERT_EQ (incrementWithTempoSync (engine, knob, &playHead), divisionRate (bpm, best) / (float) sampleRate)
                 << bpm << " BPM, knob at " << knob << " Hz";
         }
     }
