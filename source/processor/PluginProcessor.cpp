@@ -163,9 +163,9 @@ void BrenvikTremoloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     if (tempoSync)
     {
-        if (auto* playHead = getPlayHead())
+        if (auto* hostPlayHead = getPlayHead())
         {
-            if (const auto position = playHead->getPosition())
+            if (const auto position = hostPlayHead->getPosition())
             {
                 // A tempo that is negative or not finite would drive the phase out of
                 // its 0..1 range, so it counts as no tempo at all.
