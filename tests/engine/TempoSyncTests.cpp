@@ -164,6 +164,40 @@ TEST (TempoSync, ATempoOfZeroStopsTheOscillator)
     EXPECT_GT (engine.access.lfoPhase(), 0.3f);
 }
 
+TEST (TempoSync, AnAbsurdlyFastTempoKeepsThePhaseInItsCycleAndTheGainInRange)
+{
+    // At 44.1 kHz a cycle of "1/32Q" is shorter than a sample above about 2.6 million BPM.
+    for (const auto bpm : { 3.0e6, 1.0e9, 1.0e30, 1.0e300 })
+    {
+        EngineUnderTest engine (44100.0);
+        Settings settings;
+        settings.tempoSync = true;
+        settings.speed = 20.0f;
+        settings.depth = 100.0f;
+        settings.smoothing = 0.0f;
+        settings.waveform = 1;   // the triangle grows without bound outside its cycle
+        engine.apply (settings);
+
+        PlayHeadFixture playHead;
+        playHead.bpm = bpm;
+        engine.processor.setPlayHead (&playHead);
+
+        auto buffer = constantBuffer (2, 512, { 1.0f, 1.0f });
+        engine.process (buffer);
+
+        const auto phase = engine.access.lfoPhase();
+        EXPECT_GE (phase, 0.0f) << bpm << " BPM";
+        EXPECT_LT (phase, 1.0f) << bpm << " BPM";
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto sample = buffer.getSample (ch, i);
+                ASSERT_TRUE (sample >= 0.0f && sample <= 1.0f) << bpm << " BPM, sample " << i << ": " << sample;
+            }
+    }
+}
+
 TEST (TempoSync, FollowsATempoChangeFromTheNextBlockWithoutResettingThePhase)
 {
     EngineUnderTest engine (sampleRate);
