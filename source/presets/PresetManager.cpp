@@ -1,5 +1,10 @@
 #include "presets/PresetManager.h"
 
+#include "presets/PresetNames.h"
+
+#include <cmath>
+#include <limits>
+
 namespace
 {
     /** Preset files are written on one line, with up to 15 decimals per number. */
@@ -34,7 +39,12 @@ juce::File BrenvikPresetManager::getPresetDirectory() const
 
 bool BrenvikPresetManager::isFactoryPreset (const juce::String& name) const
 {
-    return getPresetDirectory().getChildFile ("Factory").getChildFile (name + ".json").existsAsFile();
+    // The empty name is looked up like any other, as a file named ".json"; a name that
+    // could point outside the factory folder is never a factory preset.
+    if (name.isNotEmpty() && ! PresetNames::isValid (name))
+        return false;
+
+    return getFactoryFolder().getChildFile (name + PresetNames::fileExtension).existsAsFile();
 }
 
 //==============================================================================
@@ -74,13 +84,14 @@ bool BrenvikPresetManager::applyPresetData (const juce::var& data)
             if (parameter == nullptr)
                 continue;
 
-            const auto value = (float) (double) property.value;
+            const auto value = (double) property.value;
 
-            // A number that is not finite would poison the parameter and, through it, the audio.
-            if (! std::isfinite (value))
+            // A value that is no finite single-precision number would poison the parameter
+            // and, through it, the audio: it is skipped. NaN fails this test as well.
+            if (! (std::abs (value) <= (double) std::numeric_limits<float>::max()))
                 continue;
 
-            parameter->setValueNotifyingHost (value);
+            parameter->setValueNotifyingHost ((float) value);
         }
     }
 
@@ -92,7 +103,7 @@ bool BrenvikPresetManager::applyPresetData (const juce::var& data)
 
 void BrenvikPresetManager::initialiseFactoryPresets (const std::vector<FactoryPreset>& presets)
 {
-    const auto factoryFolder = getPresetDirectory().getChildFile ("Factory");
+    const auto factoryFolder = getFactoryFolder();
     factoryFolder.createDirectory();
 
     for (const auto& factoryPreset : presets)
@@ -114,22 +125,192 @@ void BrenvikPresetManager::initialiseFactoryPresets (const std::vector<FactoryPr
 
         // Written afresh every time, so a damaged or edited factory file heals itself.
         // A folder that cannot be written is passed over: construction must not fail.
-        factoryFolder.getChildFile (factoryPreset.name + ".json")
+        factoryFolder.getChildFile (factoryPreset.name + PresetNames::fileExtension)
                      .replaceWithText (toPresetFileText (juce::var (preset)));
     }
 
-    juce::Logger::writeToLog ("[PresetManager] Factory presets initialized: " + juce::String ((int) presets.size()));
+    log ("Factory presets initialized: " + juce::String ((int) presets.size()));
 }
 
 //==============================================================================
-// Saving, loading, deleting and listing presets by name come next; until then they refuse.
-bool BrenvikPresetManager::savePreset (const juce::String&)             { return false; }
-bool BrenvikPresetManager::loadPreset (const juce::String&)             { return false; }
-bool BrenvikPresetManager::loadPresetFromFile (const juce::File&)       { return false; }
-bool BrenvikPresetManager::deletePreset (const juce::String&)           { return false; }
-juce::StringArray BrenvikPresetManager::getPresetList() const           { return {}; }
-juce::String BrenvikPresetManager::getNextPresetName() const            { return currentPresetName; }
-juce::String BrenvikPresetManager::getPreviousPresetName() const        { return currentPresetName; }
+bool BrenvikPresetManager::savePreset (const juce::String& name)
+{
+    if (! isUsableName (name))
+        return false;
+
+    if (isFactoryPreset (name))
+    {
+        log ("Cannot overwrite factory preset: " + name);
+        return false;
+    }
+
+    const auto userFolder = getUserFolder();
+    userFolder.createDirectory();
+
+    // replaceWithText writes a temporary file beside the target and then swaps it in,
+    // so a crash half-way through never leaves a half-written preset behind.
+    if (! userFolder.getChildFile (name + PresetNames::fileExtension)
+                    .replaceWithText (toPresetFileText (createPresetData())))
+        return false;
+
+    currentPresetName = name;
+    log ("Preset saved: " + name);
+    return true;
+}
+
+bool BrenvikPresetManager::loadPreset (const juce::String& name)
+{
+    if (! isUsableName (name))
+        return false;
+
+    const auto fileName = name + PresetNames::fileExtension;
+
+    // A factory preset wins over a user file of the same name.
+    auto file = getFactoryFolder().getChildFile (fileName);
+
+    if (! file.existsAsFile())
+        file = getUserFolder().getChildFile (fileName);
+
+    if (! file.existsAsFile())
+    {
+        log ("Preset not found: " + name);
+        return false;
+    }
+
+    if (! applyPresetData (juce::JSON::parse (file.loadFileAsString())))
+        return false;
+
+    // The caller's spelling becomes current, even where the file system ignores case.
+    currentPresetName = name;
+    log ("Preset loaded: " + name);
+    return true;
+}
+
+bool BrenvikPresetManager::loadPresetFromFile (const juce::File& file)
+{
+    // The user picked this file in a dialog, so it may lie anywhere.
+    if (! file.existsAsFile())
+    {
+        log ("File not found: " + file.getFullPathName());
+        return false;
+    }
+
+    if (! applyPresetData (juce::JSON::parse (file.loadFileAsString())))
+    {
+        log ("Failed to parse preset file: " + file.getFullPathName());
+        return false;
+    }
+
+    currentPresetName = file.getFileNameWithoutExtension();
+    log ("Preset loaded from file: " + file.getFullPathName());
+    return true;
+}
+
+bool BrenvikPresetManager::deletePreset (const juce::String& name)
+{
+    if (! isUsableName (name))
+        return false;
+
+    if (isFactoryPreset (name))
+    {
+        log ("Cannot delete factory preset: " + name);
+        return false;
+    }
+
+    const auto file = getUserFolder().getChildFile (name + PresetNames::fileExtension);
+
+    if (! (file.existsAsFile() && file.deleteFile()))
+        return false;
+
+    // Only the label falls back: the parameters keep the deleted preset's values.
+    if (currentPresetName == name)
+        currentPresetName = "Default";
+
+    return true;
+}
+
+//==============================================================================
+juce::StringArray BrenvikPresetManager::getPresetList() const
+{
+    juce::StringArray names;
+
+    // Hidden files are listed on purpose, leftover temporary files of an interrupted save included.
+    const auto findPresetFiles = [] (const juce::File& folder)
+    {
+        return folder.isDirectory() ? folder.findChildFiles (juce::File::findFiles, false, "*.json")
+                                    : juce::Array<juce::File>();
+    };
+
+    for (const auto& file : findPresetFiles (getFactoryFolder()))
+        names.add (file.getFileNameWithoutExtension());
+
+    for (const auto& file : findPresetFiles (getUserFolder()))
+    {
+        const auto name = file.getFileNameWithoutExtension();
+
+        if (! names.contains (name))
+            names.add (name);
+    }
+
+    names.sort (true);
+    return names;
+}
+
+juce::String BrenvikPresetManager::getNextPresetName() const
+{
+    return getNeighbourPresetName (1);
+}
+
+juce::String BrenvikPresetManager::getPreviousPresetName() const
+{
+    return getNeighbourPresetName (-1);
+}
+
+juce::String BrenvikPresetManager::getNeighbourPresetName (int step) const
+{
+    const auto names = getPresetList();
+    const auto numNames = names.size();
+
+    if (numNames == 0)
+        return currentPresetName;
+
+    const auto index = names.indexOf (currentPresetName);
+
+    // A name that is not listed, in this exact spelling, starts again at the top in either direction.
+    if (index < 0)
+        return names[0];
+
+    return names[(index + step + numNames) % numNames];
+}
+
+//==============================================================================
+juce::File BrenvikPresetManager::getFactoryFolder() const
+{
+    return getPresetDirectory().getChildFile ("Factory");
+}
+
+juce::File BrenvikPresetManager::getUserFolder() const
+{
+    return getPresetDirectory().getChildFile ("User");
+}
+
+void BrenvikPresetManager::log (const juce::String& message)
+{
+    juce::Logger::writeToLog ("[PresetManager] " + message);
+}
+
+bool BrenvikPresetManager::isUsableName (const juce::String& name)
+{
+    // The empty name is refused without a word.
+    if (name.isEmpty())
+        return false;
+
+    if (PresetNames::isValid (name))
+        return true;
+
+    log ("Invalid preset name: " + PresetNames::forLog (name));
+    return false;
+}
 
 //==============================================================================
 std::unique_ptr<juce::XmlElement> BrenvikPresetManager::createStateXml() const
@@ -144,7 +325,7 @@ std::unique_ptr<juce::XmlElement> BrenvikPresetManager::createStateXml() const
         const auto customState = getCustomState();
 
         if (! customState.isVoid())
-            xml->createNewChildElement ("CustomState")->setAttribute ("data", juce::JSON::toString (customState));
+            xml->createNewChildElement ("CustomState")->setAttribute ("data", juce::JSON::toString (customState, juce::JSON::FormatOptions {}));
     }
 
     xml->setAttribute ("currentPreset", currentPresetName);
