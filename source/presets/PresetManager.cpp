@@ -332,11 +332,40 @@ std::unique_ptr<juce::XmlElement> BrenvikPresetManager::createStateXml() const
     return xml;
 }
 
+/** The parameter state resets a parameter that finds no child of its own in a new tree
+    to its default. A restored state that lacks a parameter leaves that parameter as it
+    is instead: it gets a child holding its present value, after the restored children.
+*/
+juce::ValueTree BrenvikPresetManager::withMissingParametersKept (juce::ValueTree tree) const
+{
+    juce::StringArray missingIds;
+
+    for (auto* parameter : apvts.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (apvts.getParameter (ranged->getParameterID()) == ranged
+                 && ! tree.getChildWithProperty ("id", ranged->getParameterID()).isValid())
+                missingIds.add (ranged->getParameterID());
+
+    // In the order in which the parameter state itself would add them.
+    missingIds.sort (false);
+
+    for (const auto& parameterId : missingIds)
+    {
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", parameterId, nullptr);
+        child.setProperty ("value", (double) apvts.getRawParameterValue (parameterId)->load(), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+
+    return tree;
+}
+
 void BrenvikPresetManager::restoreStateFromXml (const juce::XmlElement& xml)
 {
-    // A block of another kind keeps the parameters but still names the preset.
-    if (xml.hasTagName (apvts.state.getType()))
-        apvts.replaceState (juce::ValueTree::fromXml (xml));
+    // A block of another kind keeps the parameters but still names the preset. The tag is
+    // compared ignoring case, and a tag that differs in case is kept for later saves.
+    if (xml.getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        apvts.replaceState (withMissingParametersKept (juce::ValueTree::fromXml (xml)));
 
     if (setCustomState)
     {

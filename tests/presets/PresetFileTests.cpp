@@ -1,0 +1,283 @@
+#include "PresetTestSupport.h"
+
+using namespace PresetTest;
+
+namespace
+{
+    using PresetFileTest = PresetLibraryTest;
+
+    const char* const defaultUserText =
+        R"({"parameters": {"SPEED_PARAM": 0.22110553085804, "DEPTH_PARAM": 0.75, "WAVEFORM_PARAM": 0.0, )"
+        R"("SMOOTHING_PARAM": 0.300000011920929, "PAN_SYNC_PARAM": 0.0, "TEMPO_SYNC_PARAM": 0.0}, )"
+        R"("version": "1.0.0", "plugin": "Quivera"})";
+}
+
+//==============================================================================
+TEST_F (PresetFileTest, EmptyNameIsRefusedSilentlyEverywhere)
+{
+    log.clear();
+
+    EXPECT_FALSE (presets.savePreset (""));
+    EXPECT_FALSE (presets.loadPreset (""));
+    EXPECT_FALSE (presets.deletePreset (""));
+
+    EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
+    EXPECT_FALSE (userFolder().exists());
+    EXPECT_EQ (presets.currentPresetName, "Default");
+}
+
+TEST_F (PresetFileTest, SavingWritesTheUserFileInHostOrderAndMakesTheNameCurrent)
+{
+    ASSERT_TRUE (presetFolder().deleteRecursively());
+    log.clear();
+
+    EXPECT_TRUE (presets.savePreset ("My Preset"));
+
+    EXPECT_EQ (bytesOf (userFile ("My Preset")), std::string (defaultUserText));
+    EXPECT_EQ (presets.currentPresetName, "My Preset");
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset saved: My Preset" });
+    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1)
+        << "the temporary file is gone";
+}
+
+TEST_F (PresetFileTest, SavingUnderAFactoryNameIsRefusedWithItsMessage)
+{
+    const auto factoryBytes = bytesOf (factoryFile ("Glitch"));
+    setPlainValues (processor, unusualSetting);
+    log.clear();
+
+    EXPECT_FALSE (presets.savePreset ("Glitch"));
+
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Cannot overwrite factory preset: Glitch" });
+    EXPECT_EQ (bytesOf (factoryFile ("Glitch")), factoryBytes);
+    EXPECT_FALSE (userFile ("Glitch").exists());
+    EXPECT_EQ (presets.currentPresetName, "Default");
+}
+
+TEST_F (PresetFileTest, SavingTwiceReplacesTheFirstFile)
+{
+    setNormalised (processor, ParameterIds::DEPTH_PARAM, 0.2f);
+    EXPECT_TRUE (presets.savePreset ("Twice"));
+
+    setNormalised (processor, ParameterIds::DEPTH_PARAM, 0.4f);
+    EXPECT_TRUE (presets.savePreset ("Twice"));
+
+    const auto saved = juce::JSON::parse (userFile ("Twice").loadFileAsString());
+    EXPECT_FLOAT_EQ ((float) (double) saved["parameters"]["DEPTH_PARAM"], 0.4f);
+    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+}
+
+TEST_F (PresetFileTest, SwitchSetToAnInBetweenValueIsSavedAsThatValue)
+{
+    setNormalised (processor, ParameterIds::PAN_SYNC_PARAM, 0.7f);
+    ASSERT_TRUE (presets.savePreset ("Between"));
+
+    EXPECT_TRUE (juce::String (bytesOf (userFile ("Between"))).contains (R"("PAN_SYNC_PARAM": 0.699999988079071,)"));
+}
+
+TEST_F (PresetFileTest, FailedWriteAnswersFalseSilentlyAndKeepsTheName)
+{
+    writeFile (userFolder(), "a file where the user folder belongs");
+    log.clear();
+
+    EXPECT_FALSE (presets.savePreset ("Nowhere"));
+
+    EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
+    EXPECT_EQ (presets.currentPresetName, "Default");
+}
+
+//==============================================================================
+TEST_F (PresetFileTest, SavedPresetLoadsBackEveryPlainValue)
+{
+    const PlainValues setting { 12.3f, 42.5f, 5.0f, 88.8f, 1.0f, 0.0f };
+    setPlainValues (processor, setting);
+    ASSERT_TRUE (presets.savePreset ("Round Trip"));
+
+    setPlainValues (processor, unusualSetting);
+    presets.currentPresetName = "Other";
+    log.clear();
+
+    EXPECT_TRUE (presets.loadPreset ("Round Trip"));
+
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), setting));
+    EXPECT_EQ (presets.currentPresetName, "Round Trip");
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset loaded: Round Trip" });
+}
+
+TEST_F (PresetFileTest, LoadingPrefersTheFactoryFileOverAUserFileOfTheSameName)
+{
+    writeFile (userFile ("Default"), R"({"parameters": {"DEPTH_PARAM": 0.1}})");
+    setPlainValues (processor, unusualSetting);
+
+    EXPECT_TRUE (presets.loadPreset ("Default"));
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), defaultSetting));
+}
+
+TEST_F (PresetFileTest, FileWithAnEmptyObjectLoadsAndOnlyChangesTheName)
+{
+    writeFile (userFile ("Empty"), "{}");
+    setPlainValues (processor, unusualSetting);
+    log.clear();
+
+    EXPECT_TRUE (presets.loadPreset ("Empty"));
+
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+    EXPECT_EQ (presets.currentPresetName, "Empty");
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset loaded: Empty" });
+}
+
+TEST_F (PresetFileTest, TextThatIsNoPresetObjectFailsSilentlyByNameAndWithAMessageFromAFile)
+{
+    const char* const contents[] = { "not JSON at all", "[1, 2, 3]", "" };
+
+    for (auto* content : contents)
+    {
+        SCOPED_TRACE (content);
+        const auto file = userFile ("Broken");
+        writeFile (file, content);
+        ASSERT_TRUE (file.existsAsFile());
+
+        setPlainValues (processor, unusualSetting);
+        presets.currentPresetName = "Before";
+        log.clear();
+
+        EXPECT_FALSE (presets.loadPreset ("Broken"));
+        EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
+
+        EXPECT_FALSE (presets.loadPresetFromFile (file));
+        EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + file.getFullPathName() });
+
+        EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+        EXPECT_EQ (presets.currentPresetName, "Before");
+    }
+}
+
+TEST_F (PresetFileTest, UnknownNameIsNotFound)
+{
+    log.clear();
+
+    EXPECT_FALSE (presets.loadPreset ("Nothing Here"));
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset not found: Nothing Here" });
+    EXPECT_EQ (presets.currentPresetName, "Default");
+}
+
+TEST_F (PresetFileTest, NameLookupIsTheFileSystems)
+{
+    // Case-sensitive here: another spelling finds no file. (Windows would find it,
+    // and the caller's spelling would become current.)
+    log.clear();
+    EXPECT_EQ (presets.loadPreset ("glitch"), ! juce::File::areFileNamesCaseSensitive());
+
+    // A folder named like a preset file is no preset.
+    ASSERT_TRUE (factoryFile ("Glitch").deleteFile());
+    ASSERT_TRUE (factoryFile ("Glitch").createDirectory());
+    EXPECT_FALSE (presets.isFactoryPreset ("Glitch"));
+    EXPECT_FALSE (presets.loadPreset ("Glitch"));
+}
+
+TEST_F (PresetFileTest, FactoryTestOfTheEmptyNameLooksForDotJson)
+{
+    EXPECT_FALSE (presets.isFactoryPreset (""));
+
+    writeFile (factoryFolder().getChildFile (".json"), "{}");
+    EXPECT_TRUE (presets.isFactoryPreset (""));
+}
+
+//==============================================================================
+TEST_F (PresetFileTest, FileFromElsewhereLoadsUnderItsNameWithoutTheLastExtension)
+{
+    const auto elsewhere = home.getFolder().getChildFile ("Downloads").getChildFile ("My Preset.old.json");
+    writeFile (elsewhere, R"({"parameters": {"DEPTH_PARAM": 0.35}})");
+    log.clear();
+
+    EXPECT_TRUE (presets.loadPresetFromFile (elsewhere));
+
+    EXPECT_FLOAT_EQ (plainValuesOf (processor)[1], 35.0f);
+    EXPECT_EQ (presets.currentPresetName, "My Preset.old");
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset loaded from file: " + elsewhere.getFullPathName() });
+    EXPECT_FALSE (userFolder().exists()) << "the file is not copied into the preset folder";
+}
+
+TEST_F (PresetFileTest, LoadingFromAFolderOrNothingIsFileNotFound)
+{
+    const juce::File targets[] = { factoryFolder(), home.getFolder().getChildFile ("missing.json"), juce::File() };
+
+    for (const auto& target : targets)
+    {
+        log.clear();
+        EXPECT_FALSE (presets.loadPresetFromFile (target));
+        EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] File not found: " + target.getFullPathName() });
+    }
+
+    EXPECT_EQ (presets.currentPresetName, "Default");
+}
+
+//==============================================================================
+TEST_F (PresetFileTest, DeletingTheCurrentPresetFallsBackToDefaultWithoutTouchingParameters)
+{
+    setPlainValues (processor, unusualSetting);
+    ASSERT_TRUE (presets.savePreset ("Other"));
+    ASSERT_TRUE (presets.savePreset ("Current"));
+    log.clear();
+
+    EXPECT_TRUE (presets.deletePreset ("Other"));
+    EXPECT_EQ (presets.currentPresetName, "Current");
+
+    EXPECT_TRUE (presets.deletePreset ("Current"));
+    EXPECT_EQ (presets.currentPresetName, "Default");
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+
+    EXPECT_FALSE (userFile ("Other").exists());
+    EXPECT_FALSE (userFile ("Current").exists());
+    EXPECT_TRUE (log.getLines().isEmpty()) << "deleting a user preset is silent";
+}
+
+TEST_F (PresetFileTest, DeletingAnotherSpellingOfTheCurrentNameKeepsTheName)
+{
+    ASSERT_TRUE (presets.savePreset ("Mixed"));
+
+    presets.deletePreset ("MIXED");     // deletes on Windows, finds nothing here
+    EXPECT_EQ (presets.currentPresetName, "Mixed");
+}
+
+TEST_F (PresetFileTest, DeletingWhatIsNoUserPresetAnswersFalse)
+{
+    log.clear();
+
+    EXPECT_FALSE (presets.deletePreset ("No Such Preset"));     // the user folder does not even exist
+    ASSERT_TRUE (presets.savePreset ("Kept"));
+    log.clear();
+    EXPECT_FALSE (presets.deletePreset ("No Such Preset"));
+    EXPECT_TRUE (log.getLines().isEmpty());
+
+    EXPECT_FALSE (presets.deletePreset ("Helicopter"));
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Cannot delete factory preset: Helicopter" });
+    EXPECT_TRUE (factoryFile ("Helicopter").existsAsFile());
+
+    ASSERT_TRUE (userFile ("Folder").createDirectory());
+    EXPECT_FALSE (presets.deletePreset ("Folder"));
+    EXPECT_TRUE (userFile ("Folder").isDirectory());
+
+    EXPECT_EQ (presets.currentPresetName, "Kept");
+}
+
+TEST_F (PresetFileTest, FileAddedToTheFactoryFolderByHandCannotBeOverwrittenOrDeleted)
+{
+    writeFile (factoryFile ("Hand Made"), "{}");
+    log.clear();
+
+    EXPECT_FALSE (presets.savePreset ("Hand Made"));
+    EXPECT_FALSE (presets.deletePreset ("Hand Made"));
+
+    EXPECT_EQ (log.getLines(), (juce::StringArray { "[PresetManager] Cannot overwrite factory preset: Hand Made",
+                                                    "[PresetManager] Cannot delete factory preset: Hand Made" }));
+    EXPECT_TRUE (factoryFile ("Hand Made").existsAsFile());
+}
+
+TEST_F (PresetFileTest, MissingUserFolderMeansNotFound)
+{
+    log.clear();
+
+    EXPECT_FALSE (presets.loadPreset ("Mine"));
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset not found: Mine" });
+}
