@@ -332,12 +332,31 @@ std::unique_ptr<juce::XmlElement> BrenvikPresetManager::createStateXml() const
     return xml;
 }
 
-/** The parameter state resets a parameter that finds no child of its own in a new tree
-    to its default. A restored state that lacks a parameter leaves that parameter as it
-    is instead: it gets a child holding its present value, after the restored children.
+/** Readies a restored parameter tree, so that the parameter state takes from it only
+    what it can use. Where it would take something else, the parameter keeps its present
+    value instead:
+    - a "value" that is no number (NaN) would reach the engine as it is and silence the
+      audio for good; the child gets the present value.
+    - a parameter without a child of its own would be reset to its default; it gets a new
+      child holding its present value, after the restored children.
 */
-juce::ValueTree BrenvikPresetManager::withMissingParametersKept (juce::ValueTree tree) const
+juce::ValueTree BrenvikPresetManager::withUnusableValuesKept (juce::ValueTree tree) const
 {
+    const auto presentValueOf = [this] (const juce::String& parameterId)
+    {
+        return (double) apvts.getRawParameterValue (parameterId)->load();
+    };
+
+    // The parameter state connects a parameter to every child whose "id" is its ID, whatever the child's type.
+    for (auto child : tree)
+    {
+        const auto parameterId = child.getProperty ("id").toString();
+
+        if (apvts.getParameter (parameterId) != nullptr && child.hasProperty ("value")
+             && std::isnan ((float) child.getProperty ("value")))
+            child.setProperty ("value", presentValueOf (parameterId), nullptr);
+    }
+
     juce::StringArray missingIds;
 
     for (auto* parameter : apvts.processor.getParameters())
@@ -353,7 +372,7 @@ juce::ValueTree BrenvikPresetManager::withMissingParametersKept (juce::ValueTree
     {
         juce::ValueTree child ("PARAM");
         child.setProperty ("id", parameterId, nullptr);
-        child.setProperty ("value", (double) apvts.getRawParameterValue (parameterId)->load(), nullptr);
+        child.setProperty ("value", presentValueOf (parameterId), nullptr);
         tree.appendChild (child, nullptr);
     }
 
@@ -365,7 +384,7 @@ void BrenvikPresetManager::restoreStateFromXml (const juce::XmlElement& xml)
     // A block of another kind keeps the parameters but still names the preset. The tag is
     // compared ignoring case, and a tag that differs in case is kept for later saves.
     if (xml.getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        apvts.replaceState (withMissingParametersKept (juce::ValueTree::fromXml (xml)));
+        apvts.replaceState (withUnusableValuesKept (juce::ValueTree::fromXml (xml)));
 
     if (setCustomState)
     {

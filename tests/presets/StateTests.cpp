@@ -251,6 +251,33 @@ TEST_F (StateTest, OutOfRangeAndOffGridValuesAreClampedAndSnapped)
         EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << value;
 }
 
+TEST_F (StateTest, ValueThatIsNoNumberKeepsTheParameterAndInfinityClamps)
+{
+    makeUnusual (processor);
+
+    restore (processor, blockWithText (R"(<Parameters currentPreset="Odd">)"
+                                       R"(<PARAM id="SPEED_PARAM" value="nan"/><PARAM id="DEPTH_PARAM" value="NaN"/>)"
+                                       R"(<PARAM id="SMOOTHING_PARAM" value="inf"/><PARAM id="WAVEFORM_PARAM" value="-inf"/>)"
+                                       R"(<PARAM id="PAN_SYNC_PARAM" value="1e999"/><PARAM id="TEMPO_SYNC_PARAM" value="-nan"/>)"
+                                       R"(<Other id="DEPTH_PARAM" value="nan"/></Parameters>)"));
+
+    const auto& u = unusualSetting;
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), { u[0], u[1], 0.0f, 100.0f, 1.0f, u[5] }));
+    EXPECT_EQ (presets.currentPresetName, "Odd");
+
+    for (auto value : plainValuesOf (processor))
+        EXPECT_TRUE (std::isfinite (value));
+
+    // And the engine, which reads those values, keeps producing sound.
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 10, 0.5f);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 64)));
+}
+
 TEST_F (StateTest, CustomStateHooksWriteAndReadTheCustomStateElement)
 {
     juce::var received;
@@ -270,3 +297,4 @@ TEST_F (StateTest, CustomStateHooksWriteAndReadTheCustomStateElement)
     restore (processor, blockWithText (R"(<Parameters><CustomState data=""/></Parameters>)"));
     EXPECT_TRUE (received.isVoid()) << "an empty data attribute calls nothing";
 }
+
