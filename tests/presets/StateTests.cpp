@@ -121,6 +121,13 @@ TEST_F (StateTest, MalformedBlocksChangeNothing)
     rows.push_back ({ "unfinished XML", blockWithText (R"(<Parameters currentPreset="After"><PARAM id=")") });
     rows.push_back ({ "empty text", blockWithText ("") });
 
+    // The framework's XML parser would never return from these; they must be refused before it runs.
+    rows.push_back ({ "processing instruction followed by text",
+                      blockWithText (R"(<Parameters currentPreset="After"><?pi?>text</Parameters>)") });
+    rows.push_back ({ "processing instruction after a declaration",
+                      blockWithText (R"(<?xml version="1.0" encoding="UTF-8"?> <Parameters currentPreset="After">)"
+                                     R"(<PARAM id="DEPTH_PARAM" value="5"/> <?x y?> z</Parameters>)") });
+
     // A length word beyond the block: the text is cut where the block ends, mid-element.
     auto cut = blockWithText (goodText, 1000u);
     cut.setSize (8 + 40);

@@ -1,0 +1,28 @@
+#include "presets/StateBlockGuard.h"
+
+namespace StateBlockGuard
+{
+    bool isSafeToParse (const void* data, int sizeInBytes)
+    {
+        // The same framing as juce::AudioProcessor::copyXmlToBinary: magic, length, text.
+        constexpr juce::uint32 magic = 0x21324356;
+
+        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+            return true;
+
+        const auto length = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4);
+
+        if (length <= 0)
+            return true;
+
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
+                                                  juce::jmin (sizeInBytes - 8, length));
+
+        auto rest = text.trimStart();
+
+        if (rest.startsWith ("<?"))
+            rest = rest.fromFirstOccurrenceOf ("?>", false, false);
+
+        return ! rest.contains ("<?");
+    }
+}
