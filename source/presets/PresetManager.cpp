@@ -1,6 +1,7 @@
 #include "presets/PresetManager.h"
 
 #include "presets/PresetNames.h"
+#include "presets/SafeText.h"
 
 #include <cmath>
 #include <limits>
@@ -177,7 +178,9 @@ bool BrenvikPresetManager::loadPreset (const juce::String& name)
         return false;
     }
 
-    if (! applyPresetData (juce::JSON::parse (file.loadFileAsString())))
+    // Read as loadFileAsString reads, except that bytes which are not well-formed UTF-8
+    // count as unreadable: they could lead JUCE's parser past the end of the text.
+    if (! applyPresetData (juce::JSON::parse (SafeText::loadFile (file))))
         return false;
 
     // The caller's spelling becomes current, even where the file system ignores case.
@@ -195,7 +198,7 @@ bool BrenvikPresetManager::loadPresetFromFile (const juce::File& file)
         return false;
     }
 
-    if (! applyPresetData (juce::JSON::parse (file.loadFileAsString())))
+    if (! applyPresetData (juce::JSON::parse (SafeText::loadFile (file))))      // as in loadPreset
     {
         log ("Failed to parse preset file: " + file.getFullPathName());
         return false;

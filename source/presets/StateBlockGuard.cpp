@@ -1,5 +1,7 @@
 #include "presets/StateBlockGuard.h"
 
+#include "presets/SafeText.h"
+
 namespace StateBlockGuard
 {
     bool isSafeToParse (const void* data, int sizeInBytes)
@@ -15,8 +17,13 @@ namespace StateBlockGuard
         if (length <= 0)
             return true;
 
-        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8,
-                                                  juce::jmin (sizeInBytes - 8, length));
+        const auto* textStart = static_cast<const char*> (data) + 8;
+        const auto textSize = juce::jmin (sizeInBytes - 8, length);
+
+        if (! SafeText::isWellFormedUtf8 (textStart, (size_t) textSize))
+            return false;
+
+        const auto text = juce::String::fromUTF8 (textStart, textSize);
 
         auto rest = text.trimStart();
 

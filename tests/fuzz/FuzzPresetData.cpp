@@ -2,6 +2,8 @@
 // as loading a damaged or hostile preset file does.
 #include "FuzzSupport.h"
 
+#include "presets/SafeText.h"
+
 using namespace FuzzSupport;
 
 namespace
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     restoreState (processor, freshState());
 
     // Decoded as a preset file is when it is read from disk.
-    const auto text = juce::String::createStringFromData (data, (int) size);
+    const auto text = SafeText::decode (data, size);
     const auto parsed = juce::JSON::parse (text);
 
     const auto nameBefore = presets.currentPresetName;

@@ -24,7 +24,10 @@ build() {
     command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
     # Instrument everything, JUCE included; only the fuzz targets link libFuzzer's main.
-    local flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+    # Every undefined-behaviour report stops the run (halt_on_error below); signed overflow
+    # is recoverable only so that ubsan.supp can name the one case in JUCE that is accepted.
+    local flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
+    flags+=" -fsanitize-recover=signed-integer-overflow -fno-omit-frame-pointer"
 
     log "Configuring the fuzz build in $build_dir"
     cmake -S "$QUIVERA_ROOT" -B "$build_dir" -G Ninja \
@@ -55,7 +58,9 @@ run() {
     # New inputs go to the scratch corpus; the seeds in the clone are only read.
     log "Fuzzing $name for $seconds seconds"
     local status=0
-    (cd "$work" && HOME="$work/home" "$fuzzer" \
+    (cd "$work" && HOME="$work/home" \
+        UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp" \
+        "$fuzzer" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 -print_final_stats=1 \
         -dict="$here/dictionaries/$name.dict" -artifact_prefix="$work/artifacts/" \
         "$work/corpus" "$here/corpus/$name") || status=$?
@@ -70,7 +75,8 @@ run() {
                 "$(basename "$input")" "$(stat -c %s "$input")" "$kept/$(basename "$input")"
             od -A x -t x1z -v "$input" | head -n 256
             printf 'base64: %s\n' "$(base64 -w 0 "$input")"
-            printf 'reproduce: HOME=$(mktemp -d) %s %s\n' "$fuzzer" "$kept/$(basename "$input")"
+            printf 'reproduce: HOME=$(mktemp -d) UBSAN_OPTIONS=%s %s %s\n' \
+                "halt_on_error=1:print_stacktrace=1:suppressions=$here/ubsan.supp" "$fuzzer" "$kept/$(basename "$input")"
         done
         die "fuzzing $name found a failure (exit status $status)"
     fi

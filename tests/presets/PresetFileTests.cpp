@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "presets/SafeText.h"
+
 using namespace PresetTest;
 
 namespace
@@ -150,6 +152,72 @@ TEST_F (PresetFileTest, TextThatIsNoPresetObjectFailsSilentlyByNameAndWithAMessa
         EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
         EXPECT_EQ (presets.currentPresetName, "Before");
     }
+}
+
+TEST_F (PresetFileTest, BytesThatAreNotWellFormedUtf8AreUnreadableButByteOrderMarksAreRead)
+{
+    const auto writeBytes = [] (const juce::File& file, const std::string& bytes)
+    {
+        file.getParentDirectory().createDirectory();
+        return file.replaceWithData (bytes.data(), bytes.size());
+    };
+
+    const std::string preset = R"({"parameters": {"DEPTH_PARAM": 0.35}})";
+
+    // Each passes JUCE's own UTF-8 test but could lead its parser past the end of the text.
+    for (const auto& bytes : { preset + "\xe5\x90\xff", preset + " \xed\xa0\x80", "\xc0\xaf" + preset })
+    {
+        ASSERT_TRUE (writeBytes (userFile ("Garbled"), bytes));
+        setPlainValues (processor, unusualSetting);
+        log.clear();
+
+        EXPECT_FALSE (presets.loadPreset ("Garbled"));
+        EXPECT_FALSE (presets.loadPresetFromFile (userFile ("Garbled")));
+        EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + userFile ("Garbled").getFullPathName() });
+        EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+    }
+
+    std::string utf16 = "\xff\xfe";
+    for (auto c : preset)
+        utf16 += std::string { c, '\0' };
+
+    for (const auto& bytes : { "\xef\xbb\xbf" + preset, utf16, preset + R"( )" + "\xe5\x90\x8d" })
+    {
+        ASSERT_TRUE (writeBytes (userFile ("Marked"), bytes));
+        setPlainValues (processor, unusualSetting);
+
+        EXPECT_TRUE (presets.loadPreset ("Marked"));
+        EXPECT_FLOAT_EQ (plainValuesOf (processor)[1], 35.0f);
+    }
+}
+
+TEST (SafeText, AcceptsOnlyWellFormedUtf8)
+{
+    struct Row { const char* bytes; size_t size; bool wellFormed; };
+
+    const Row rows[] = {
+        { "",                       0, true },
+        { "plain ascii",           11, true },
+        { "nul\0inside",           11, true },
+        { "\xc3\xa9",               2, true },      // U+00E9
+        { "\xe5\x90\x8d",           3, true },      // U+540D
+        { "\xf0\x9f\x8e\xb8",        4, true },      // U+1F3B8
+        { "\xf4\x8f\xbf\xbf",        4, true },      // U+10FFFF
+        { "\xc3",                   1, false },     // cut short
+        { "\xe5\x90",               2, false },
+        { "\xe5\x90\xff",           3, false },     // third byte is no continuation byte
+        { "\xe5\x90\x22",           3, false },
+        { "\x80",                   1, false },     // continuation byte first
+        { "\xc0\xaf",               2, false },     // overlong "/"
+        { "\xe0\x80\xaf",           3, false },     // overlong "/"
+        { "\xed\xa0\x80",           3, false },     // surrogate U+D800
+        { "\xf4\x90\x80\x80",        4, false },     // above U+10FFFF
+        { "\xff",                   1, false },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (SafeText::isWellFormedUtf8 (row.bytes, row.size), row.wellFormed)
+            << juce::String::toHexString (row.bytes, (int) row.size);
 }
 
 TEST_F (PresetFileTest, UnknownNameIsNotFound)

@@ -1,5 +1,7 @@
 #include "PresetTestSupport.h"
 
+#include "presets/StateBlockGuard.h"
+
 using namespace PresetTest;
 
 namespace
@@ -26,6 +28,19 @@ namespace
         out.write ("VC2!", 4);
         out.writeInt ((int) lengthWord.value_or ((juce::uint32) text.getNumBytesAsUTF8()));
         out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        out.writeByte (0);
+        out.flush();
+        return block;
+    }
+
+    /** A state block around raw bytes, which need not be valid UTF-8. */
+    juce::MemoryBlock blockWithBytes (const std::string& bytes, std::optional<juce::uint32> lengthWord = {})
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.write ("VC2!", 4);
+        out.writeInt ((int) lengthWord.value_or ((juce::uint32) bytes.size()));
+        out.write (bytes.data(), bytes.size());
         out.writeByte (0);
         out.flush();
         return block;
@@ -121,7 +136,11 @@ TEST_F (StateTest, MalformedBlocksChangeNothing)
     rows.push_back ({ "unfinished XML", blockWithText (R"(<Parameters currentPreset="After"><PARAM id=")") });
     rows.push_back ({ "empty text", blockWithText ("") });
 
-    // The framework's XML parser would never return from these; they must be refused before it runs.
+    // The framework's XML parser would read past the end of this text, or never return from the two after it; they must be refused before it runs.
+    rows.push_back ({ "text that is not UTF-8",
+                      blockWithBytes ("<Parameters currentPreset=\"After\"><PARAM id=\"DEPTH_PARAM\" \xff\xff value=\"5\"/></Parameters>") });
+    rows.push_back ({ "UTF-8 cut short by the length word",
+                      blockWithBytes ("<Parameters currentPreset=\"After\xc3\xa9\"/>", 33) });
     rows.push_back ({ "processing instruction followed by text",
                       blockWithText (R"(<Parameters currentPreset="After"><?pi?>text</Parameters>)") });
     rows.push_back ({ "processing instruction after a declaration",
@@ -305,3 +324,25 @@ TEST_F (StateTest, CustomStateHooksWriteAndReadTheCustomStateElement)
     EXPECT_TRUE (received.isVoid()) << "an empty data attribute calls nothing";
 }
 
+
+TEST_F (StateTest, GuardPassesEveryStateThePlugInWritesAndStopsWhatWouldBreakTheParser)
+{
+    const auto isSafe = [] (const juce::MemoryBlock& block)
+    {
+        return StateBlockGuard::isSafeToParse (block.getData(), (int) block.getSize());
+    };
+
+    presets.currentPresetName = juce::String::fromUTF8 ("<?odd?> & \"name\" \xe5\x90\x8d\n");
+    restore (processor, blockWithText (R"(<Parameters><CustomState data="&lt;?x?&gt;y"/></Parameters>)"));
+    EXPECT_TRUE (isSafe (stateOf (processor))) << "what the plug-in writes is escaped";
+    EXPECT_TRUE (isSafe (blockWithText (R"(  <?xml version="1.0"?><Parameters/>)")));
+    EXPECT_TRUE (isSafe (juce::MemoryBlock (4)));
+    EXPECT_TRUE (isSafe (blockWithText ("<a/>", 0u)));
+
+    EXPECT_FALSE (isSafe (blockWithBytes ("<a>\xff</a>")));
+    EXPECT_FALSE (isSafe (blockWithBytes ("<a b=\"\xe5\x90\"/>")));
+    EXPECT_FALSE (isSafe (blockWithBytes ("<a b=\"\xe5\x90\x8d\"/>", 8)));
+    EXPECT_FALSE (isSafe (blockWithText ("<a><?x?>y</a>")));
+    EXPECT_FALSE (isSafe (blockWithText (R"(<?xml version="1.0"?> <a/><?x?>)")));
+    EXPECT_FALSE (isSafe (blockWithText ("<?x?><?y?>z<a/>")));
+}
