@@ -335,16 +335,55 @@ std::unique_ptr<juce::XmlElement> BrenvikPresetManager::createStateXml() const
     return xml;
 }
 
+namespace
+{
+    /** JUCE's XML parser keeps an attribute that an element repeats, and ValueTree::fromXml
+        keeps both as properties. The parameters read the first, but the next saved state
+        would hold the last: the project would then restore another sound than it played.
+        Keeping only the first makes the saved state what the parameters use.
+    */
+    void keepFirstOfRepeatedProperties (juce::ValueTree tree)
+    {
+        juce::NamedValueSet firstValues;
+        auto anyRepeated = false;
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+
+            if (firstValues.contains (name))
+                anyRepeated = true;
+            else
+                firstValues.set (name, tree.getProperty (name));     // the first of its name
+        }
+
+        if (anyRepeated)
+        {
+            tree.removeAllProperties (nullptr);
+
+            for (const auto& property : firstValues)
+                tree.setProperty (property.name, property.value, nullptr);
+        }
+
+        for (auto child : tree)
+            keepFirstOfRepeatedProperties (child);
+    }
+}
+
 /** Readies a restored parameter tree, so that the parameter state takes from it only
-    what it can use. Where it would take something else, the parameter keeps its present
-    value instead:
+    what it can use, and the next saved state holds what the parameters then hold. Of a
+    repeated attribute only the first counts. Where the parameter state would take
+    something unusable, the parameter keeps its present value instead:
     - a "value" that is no number (NaN) would reach the engine as it is and silence the
       audio for good; the child gets the present value.
     - a parameter without a child of its own would be reset to its default; it gets a new
       child holding its present value, after the restored children.
 */
-juce::ValueTree BrenvikPresetManager::withUnusableValuesKept (juce::ValueTree tree) const
+juce::ValueTree BrenvikPresetManager::createRestorableTree (const juce::XmlElement& xml) const
 {
+    auto tree = juce::ValueTree::fromXml (xml);
+    keepFirstOfRepeatedProperties (tree);
+
     const auto presentValueOf = [this] (const juce::String& parameterId)
     {
         return (double) apvts.getRawParameterValue (parameterId)->load();
@@ -387,7 +426,7 @@ void BrenvikPresetManager::restoreStateFromXml (const juce::XmlElement& xml)
     // A block of another kind keeps the parameters but still names the preset. The tag is
     // compared ignoring case, and a tag that differs in case is kept for later saves.
     if (xml.getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        apvts.replaceState (withUnusableValuesKept (juce::ValueTree::fromXml (xml)));
+        apvts.replaceState (createRestorableTree (xml));
 
     if (setCustomState)
     {

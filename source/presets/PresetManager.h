@@ -92,7 +92,7 @@ private:
     juce::File getFactoryFolder() const;
     juce::File getUserFolder() const;
     juce::String getNeighbourPresetName (int step) const;
-    juce::ValueTree withUnusableValuesKept (juce::ValueTree tree) const;
+    juce::ValueTree createRestorableTree (const juce::XmlElement& xml) const;
 
     static void log (const juce::String& message);
     static bool isUsableName (const juce::String& name);

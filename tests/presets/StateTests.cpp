@@ -259,6 +259,27 @@ TEST_F (StateTest, MissingParamKeepsItsValueAndParamWithoutValueTakesTheDefault)
     EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), { 2.0f, 75.0f, u[2], u[3], u[4], u[5] }));
 }
 
+TEST_F (StateTest, RepeatedAttributeCountsOnceAndTheNextSaveHoldsWhatTheParametersUse)
+{
+    restore (processor, blockWithText (R"(<Parameters currentPreset="First" currentPreset="Second">)"
+                                       R"(<PARAM id="SPEED_PARAM" value="4.5" value="0.0"/>)"
+                                       R"(<PARAM id="DEPTH_PARAM" value="20" id="SMOOTHING_PARAM"/></Parameters>)"));
+
+    EXPECT_EQ (presets.currentPresetName, "First");
+    EXPECT_FLOAT_EQ (plainValuesOf (processor)[0], 4.5f);
+    EXPECT_FLOAT_EQ (plainValuesOf (processor)[1], 20.0f);
+
+    const auto saved = stateOf (processor);
+    const auto xml = xmlOf (saved);
+    EXPECT_EQ (xml->getStringAttribute ("currentPreset"), "First");
+    EXPECT_EQ (xml->getChildByAttribute ("id", "SPEED_PARAM")->getStringAttribute ("value"), "4.5");
+
+    Processor second;
+    restore (second, saved);
+    EXPECT_EQ (plainValuesOf (second), plainValuesOf (processor));
+    EXPECT_EQ (stateOf (second), saved);
+}
+
 TEST_F (StateTest, OutOfRangeAndOffGridValuesAreClampedAndSnapped)
 {
     restore (processor, blockWithText (R"(<Parameters>)"
