@@ -10,15 +10,20 @@
 */
 namespace FuzzSupport
 {
-    /** Made on first use, with JUCE's message manager alive for as long as it lives.
-        The run script points HOME at a throw-away folder, since construction writes
-        the factory presets there.
+    /** Made on first use, with JUCE's message manager alive from then on. The run script
+        points HOME at a throw-away folder, since construction writes the factory presets.
+
+        Neither is ever destroyed: libFuzzer ends the process with exit(), and JUCE's
+        shutdown would then run after some of its own function-local statics are gone.
+        Both stay reachable through these pointers, so the leak checker ignores them.
     */
     inline BrenvikTremoloAudioProcessor& getProcessor()
     {
-        static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        static BrenvikTremoloAudioProcessor processor;
-        return processor;
+        static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+        static auto* processor = new BrenvikTremoloAudioProcessor();
+
+        juce::ignoreUnused (juceInitialiser);
+        return *processor;
     }
 
     /** Aborts, which libFuzzer reports as a crash together with the input. */

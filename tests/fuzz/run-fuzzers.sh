@@ -50,7 +50,7 @@ run() {
     local seconds="${QUIVERA_FUZZ_SECONDS:-45}"
     [ -x "$fuzzer" ] || die "no fuzz target at $fuzzer: run '$0 build' first"
 
-    local work
+    # Global, so that the clean-up at exit still knows it.
     work="$(mktemp -d "${TMPDIR:-/tmp}/quivera-fuzz-$name.XXXXXX")"
     trap 'rm -rf "$work"' EXIT
     mkdir -p "$work/home" "$work/corpus" "$work/artifacts"
