@@ -92,7 +92,9 @@ bool BrenvikPresetManager::applyPresetData (const juce::var& data)
             if (! (std::abs (value) <= (double) std::numeric_limits<float>::max()))
                 continue;
 
-            parameter->setValueNotifyingHost ((float) value);
+            // Normalised values are 0 to 1 for the framework and the host. The float and
+            // choice parameters clamp by themselves; a switch would keep and report 2 as is.
+            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, (float) value));
         }
     }
 

@@ -61,6 +61,9 @@ TEST_F (PresetDataTest, AppliesOddPresetTextByTheParametersOwnRules)
         { "a switch is on from one half",
           R"({"parameters": {"PAN_SYNC_PARAM": 0.49, "TEMPO_SYNC_PARAM": 0.5}})",
           true, { u[0], u[1], u[2], u[3], 0.0f, 1.0f } },
+        { "a switch beyond 0 to 1 is on or off",
+          R"({"parameters": {"PAN_SYNC_PARAM": -2, "TEMPO_SYNC_PARAM": 7}})",
+          true, { u[0], u[1], u[2], u[3], 0.0f, 1.0f } },
         { "non-finite numbers are skipped, the rest applied",
           R"({"parameters": {"DEPTH_PARAM": 1e999, "SMOOTHING_PARAM": -1e999, "SPEED_PARAM": 1e300, "PAN_SYNC_PARAM": 0}})",
           true, { u[0], u[1], u[2], u[3], 0.0f, u[5] } },
@@ -84,7 +87,7 @@ TEST_F (PresetDataTest, AppliesOddPresetTextByTheParametersOwnRules)
         EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), row.expected));
 
         for (auto value : normalisedValuesOf (processor))
-            EXPECT_TRUE (std::isfinite (value));
+            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << "the host sees only normalised values: " << value;
     }
 
     EXPECT_TRUE (log.getLines().size() == 1) << "applying a preset logs nothing";

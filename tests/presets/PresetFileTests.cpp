@@ -69,12 +69,17 @@ TEST_F (PresetFileTest, SavingTwiceReplacesTheFirstFile)
     EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
 }
 
-TEST_F (PresetFileTest, SwitchSetToAnInBetweenValueIsSavedAsThatValue)
+TEST_F (PresetFileTest, SwitchLoadedWithAnInBetweenValueIsSavedWithThatValue)
 {
-    setNormalised (processor, ParameterIds::PAN_SYNC_PARAM, 0.7f);
-    ASSERT_TRUE (presets.savePreset ("Between"));
+    writeFile (userFile ("Between"), R"({"parameters": {"PAN_SYNC_PARAM": 0.7, "TEMPO_SYNC_PARAM": 2}})");
+    ASSERT_TRUE (presets.loadPreset ("Between"));
+    EXPECT_FLOAT_EQ (plainValuesOf (processor)[4], 1.0f);
 
-    EXPECT_TRUE (juce::String (bytesOf (userFile ("Between"))).contains (R"("PAN_SYNC_PARAM": 0.699999988079071,)"));
+    ASSERT_TRUE (presets.savePreset ("Between Again"));
+
+    const juce::String saved (bytesOf (userFile ("Between Again")));
+    EXPECT_TRUE (saved.contains (R"("PAN_SYNC_PARAM": 0.699999988079071,)")) << saved;
+    EXPECT_TRUE (saved.contains (R"("TEMPO_SYNC_PARAM": 1.0})")) << saved;
 }
 
 TEST_F (PresetFileTest, FailedWriteAnswersFalseSilentlyAndKeepsTheName)
