@@ -49,7 +49,8 @@ namespace FuzzSupport
             if (ranged == nullptr)
                 continue;
 
-            require (std::isfinite (ranged->getValue()), "a normalised parameter value is not finite");
+            const auto normalised = ranged->getValue();
+            require (normalised >= 0.0f && normalised <= 1.0f, "a normalised parameter value is outside 0 to 1, or no number");
 
             const auto raw = processor.apvts.getRawParameterValue (ranged->getParameterID())->load();
             const auto& range = ranged->getNormalisableRange();

@@ -29,12 +29,15 @@ build() {
     local flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
     flags+=" -fsanitize-recover=signed-integer-overflow -fno-omit-frame-pointer"
 
+    # Line tables are enough for reports with file and line, and compile much faster than full debug info.
+    local optimisation="-O1 -gline-tables-only -DNDEBUG"
+
     log "Configuring the fuzz build in $build_dir"
     cmake -S "$QUIVERA_ROOT" -B "$build_dir" -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimisation" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimisation" \
         -DQUIVERA_JUCE_DIR="$juce_dir" -DQUIVERA_BUILD_TESTS=ON -DQUIVERA_FUZZ_BUILD=ON \
         "${launcher[@]}" > "$build_dir.configure.log" 2>&1 \
         || { cat "$build_dir.configure.log"; die "configuring the fuzz build failed"; }
