@@ -180,9 +180,10 @@ bool BrenvikPresetManager::loadPreset (const juce::String& name)
         return false;
     }
 
-    // Read as loadFileAsString reads, except that bytes which are not well-formed UTF-8
-    // count as unreadable: they could lead JUCE's parser past the end of the text.
-    if (! applyPresetData (juce::JSON::parse (SafeText::loadFile (file))))
+    // Read and parsed as loadFileAsString and JSON::parse would, except that text which is
+    // not well-formed UTF-8, or nests too deeply, counts as unreadable: either could lead
+    // JUCE's parser past the end of the text or of the stack.
+    if (! applyPresetData (SafeText::parseJson (SafeText::loadFile (file))))
         return false;
 
     // The caller's spelling becomes current, even where the file system ignores case.
@@ -200,7 +201,7 @@ bool BrenvikPresetManager::loadPresetFromFile (const juce::File& file)
         return false;
     }
 
-    if (! applyPresetData (juce::JSON::parse (SafeText::loadFile (file))))      // as in loadPreset
+    if (! applyPresetData (SafeText::parseJson (SafeText::loadFile (file))))      // as in loadPreset
     {
         log ("Failed to parse preset file: " + file.getFullPathName());
         return false;
@@ -437,7 +438,7 @@ void BrenvikPresetManager::restoreStateFromXml (const juce::XmlElement& xml)
             const auto data = customState->getStringAttribute ("data");
 
             if (data.isNotEmpty())
-                setCustomState (juce::JSON::parse (data));
+                setCustomState (SafeText::parseJson (data));
         }
     }
 

@@ -79,4 +79,50 @@ namespace SafeText
 
         return decode (bytes.getData(), bytes.getSize());
     }
+
+    //==============================================================================
+    bool isWithinJsonDepth (const juce::String& text, int maximumDepth)
+    {
+        // Strings start at either quote and end at the same one, a backslash escaping the
+        // next character, as in JUCE's parser. Where a quote could not start a string the
+        // parser stops with an error, so reading it as a string start never hides a level.
+        auto depth = 0;
+        juce::juce_wchar quote = 0;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (quote != 0)
+            {
+                if (c == '\\')
+                {
+                    if (p.isEmpty())
+                        break;
+
+                    ++p;
+                }
+                else if (c == quote)
+                {
+                    quote = 0;
+                }
+
+                continue;
+            }
+
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if ((c == '[' || c == '{') && ++depth > maximumDepth)
+                return false;
+            else if ((c == ']' || c == '}') && --depth <= 0)
+                return true;    // the first value is complete, or the parser has already failed
+        }
+
+        return true;
+    }
+
+    juce::var parseJson (const juce::String& text)
+    {
+        return isWithinJsonDepth (text) ? juce::JSON::parse (text) : juce::var();
+    }
 }

@@ -26,4 +26,22 @@ namespace SafeText
 
     /** The file's text as decode() gives it; empty when it cannot be read. */
     juce::String loadFile (const juce::File& file);
+
+    //==============================================================================
+    /** The deepest nesting of arrays and objects that parseJson() lets through. A preset
+        file has two levels.
+    */
+    inline constexpr int maximumJsonDepth = 256;
+
+    /** False when JUCE's JSON parser would nest deeper than maximumDepth in this text.
+        It recurses once per level, so a file of a few ten thousand "[" runs it out of
+        stack. Brackets inside strings do not count; what follows the first complete
+        value is never parsed and does not count either.
+    */
+    bool isWithinJsonDepth (const juce::String& text, int maximumDepth = maximumJsonDepth);
+
+    /** juce::JSON::parse of the text, or a void value, as for text that is not JSON,
+        when the text nests deeper than maximumJsonDepth.
+    */
+    juce::var parseJson (const juce::String& text);
 }

@@ -30,6 +30,16 @@ namespace StateBlockGuard
         if (rest.startsWith ("<?"))
             rest = rest.fromFirstOccurrenceOf ("?>", false, false);
 
-        return ! rest.contains ("<?");
+        if (rest.contains ("<?") || rest.containsIgnoreCase ("<!DOCTYPE"))
+            return false;
+
+        // Every level of nesting needs a "<" of its own, so this bounds the parser's depth.
+        auto numberOfTags = 0;
+
+        for (auto c : rest)
+            if (c == '<' && ++numberOfTags > maximumNumberOfTags)
+                return false;
+
+        return true;
     }
 }

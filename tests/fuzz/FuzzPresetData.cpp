@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // Decoded as a preset file is when it is read from disk.
     const auto text = SafeText::decode (data, size);
-    const auto parsed = juce::JSON::parse (text);
+    const auto parsed = SafeText::parseJson (text);
 
     const auto nameBefore = presets.currentPresetName;
     const auto stateBefore = saveState (processor);

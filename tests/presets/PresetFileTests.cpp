@@ -196,6 +196,47 @@ TEST_F (PresetFileTest, BytesThatAreNotWellFormedUtf8AreUnreadableButByteOrderMa
     }
 }
 
+TEST_F (PresetFileTest, TextNestedDeeperThanThePresetParserCanTakeIsUnreadable)
+{
+    // Deep enough to run the parser out of stack, were it to see it.
+    const auto deep = juce::String::repeatedString ("[", 200000) + juce::String::repeatedString ("]", 200000);
+    writeFile (userFile ("Deep"), R"({"parameters": {"DEPTH_PARAM": 0.35}, "customState": )" + deep + "}");
+    setPlainValues (processor, unusualSetting);
+    log.clear();
+
+    EXPECT_FALSE (presets.loadPreset ("Deep"));
+    EXPECT_FALSE (presets.loadPresetFromFile (userFile ("Deep")));
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + userFile ("Deep").getFullPathName() });
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+}
+
+TEST (SafeText, MeasuresJsonDepthAsTheParserWouldNest)
+{
+    const auto nested = [] (int depth) { return juce::String::repeatedString ("[", depth) + juce::String::repeatedString ("]", depth); };
+    const auto limit = SafeText::maximumJsonDepth;
+
+    struct Row { juce::String text; bool within; };
+
+    const Row rows[] = {
+        { "",                                                        true },
+        { R"({"parameters": {"DEPTH_PARAM": 0.5}})",                 true },
+        { nested (limit),                                            true },
+        { nested (limit + 1),                                        false },
+        { "{\"a\": " + nested (limit) + "}",                          false },
+        { "[\"" + juce::String::repeatedString ("[", 1000) + "\"]",  true },    // inside a string
+        { "['" + juce::String::repeatedString ("{", 1000) + "']",    true },
+        { "[\"\\\"" + juce::String::repeatedString ("[", 1000) + "\"]", true },  // an escaped quote does not end it
+        { "[\"\\\\\"" + nested (limit + 1) + "]",                 false },   // an escaped backslash does
+        { "[]" + nested (limit + 1),                                 true },    // never parsed
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (SafeText::isWithinJsonDepth (row.text), row.within) << row.text.substring (0, 60);
+
+    EXPECT_TRUE (SafeText::parseJson (nested (limit + 1)).isVoid());
+    EXPECT_TRUE (SafeText::parseJson (nested (3)).isArray());
+}
+
 TEST (SafeText, AcceptsOnlyWellFormedUtf8)
 {
     struct Row { const char* bytes; size_t size; bool wellFormed; };

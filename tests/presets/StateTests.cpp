@@ -136,13 +136,20 @@ TEST_F (StateTest, MalformedBlocksChangeNothing)
     rows.push_back ({ "unfinished XML", blockWithText (R"(<Parameters currentPreset="After"><PARAM id=")") });
     rows.push_back ({ "empty text", blockWithText ("") });
 
-    // The framework's XML parser would read past the end of this text, or never return from the two after it; they must be refused before it runs.
+    // The framework's XML parser would read past the end of the first text, hang on the
+    // processing instructions and run out of stack on the entity and the deep nesting; they must be refused before it runs.
     rows.push_back ({ "text that is not UTF-8",
                       blockWithBytes ("<Parameters currentPreset=\"After\"><PARAM id=\"DEPTH_PARAM\" \xff\xff value=\"5\"/></Parameters>") });
     rows.push_back ({ "UTF-8 cut short by the length word",
                       blockWithBytes ("<Parameters currentPreset=\"After\xc3\xa9\"/>", 33) });
     rows.push_back ({ "processing instruction followed by text",
                       blockWithText (R"(<Parameters currentPreset="After"><?pi?>text</Parameters>)") });
+    rows.push_back ({ "self-referring entity",
+                      blockWithText (R"(<?xml version="1.0"?><!DOCTYPE Parameters [<!ENTITY e "&&e;">]>)"
+                                     R"(<Parameters currentPreset="After">&e;</Parameters>)") });
+    rows.push_back ({ "elements nested a hundred thousand deep",
+                      blockWithText (R"(<Parameters currentPreset="After">)" + juce::String::repeatedString ("<a>", 100000)
+                                     + juce::String::repeatedString ("</a>", 100000) + "</Parameters>") });
     rows.push_back ({ "processing instruction after a declaration",
                       blockWithText (R"(<?xml version="1.0" encoding="UTF-8"?> <Parameters currentPreset="After">)"
                                      R"(<PARAM id="DEPTH_PARAM" value="5"/> <?x y?> z</Parameters>)") });
@@ -366,4 +373,9 @@ TEST_F (StateTest, GuardPassesEveryStateThePlugInWritesAndStopsWhatWouldBreakThe
     EXPECT_FALSE (isSafe (blockWithText ("<a><?x?>y</a>")));
     EXPECT_FALSE (isSafe (blockWithText (R"(<?xml version="1.0"?> <a/><?x?>)")));
     EXPECT_FALSE (isSafe (blockWithText ("<?x?><?y?>z<a/>")));
+    EXPECT_FALSE (isSafe (blockWithText ("<!doctype a><a/>")));
+
+    const auto tags = [] (int count) { return "<a>" + juce::String::repeatedString ("<b/>", count - 2) + "</a>"; };
+    EXPECT_TRUE (isSafe (blockWithText (tags (StateBlockGuard::maximumNumberOfTags))));
+    EXPECT_FALSE (isSafe (blockWithText (tags (StateBlockGuard::maximumNumberOfTags + 1))));
 }
