@@ -11,6 +11,7 @@
 #
 # To fuzz longer, for example ten minutes per target:
 #   QUIVERA_FUZZ_SECONDS=600 ctest -R '^Fuzz' --output-on-failure
+# (ctest stops a run after 55 minutes; call this script directly for longer ones.)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
