@@ -1,0 +1,3 @@
+#include "GuiTestApplication.h"
+
+START_JUCE_APPLICATION (GuiTestApplication)
