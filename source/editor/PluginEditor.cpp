@@ -4,8 +4,36 @@
 #include "processor/ParameterIds.h"
 #include "processor/PluginProcessor.h"
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <dlfcn.h>
+#endif
+
 namespace
 {
+    /** Keeps WebKitGTK in the process for good once an editor has been made.
+
+        On Linux the framework loads WebKitGTK into the host's process for the browser
+        view and unloads it again when the host unloads this module. WebKit's JavaScript
+        engine leaves a thread of its own waiting inside its library, so unloading pulls
+        the code from under that thread and the host crashes seconds later. Loading the
+        libraries once more with RTLD_NODELETE (the same names the framework loads) makes
+        every later unload of them a no-op.
+    */
+    void keepWebKitLoaded()
+    {
+       #if JUCE_LINUX || JUCE_BSD
+        [[maybe_unused]] static const auto pinned = []
+        {
+            for (auto* library : { "libwebkit2gtk-4.1.so", "libjavascriptcoregtk-4.1.so", "libsoup-3.0.so",
+                                   "libwebkit2gtk-4.0.so", "libjavascriptcoregtk-4.0.so", "libsoup-2.4.so",
+                                   "libgtk-3.so", "libglib-2.0.so" })
+                dlopen (library, RTLD_LAZY | RTLD_NODELETE);    // never closed, on purpose
+
+            return true;
+        }();
+       #endif
+    }
+
     /** The preset name that a name-taking native function reads: the page's first
         argument as text, so the number 5 names the preset "5" and true names "1".
     */
@@ -39,6 +67,7 @@ BrenvikTremoloAudioProcessorEditor::BrenvikTremoloAudioProcessorEditor (BrenvikT
     panSyncRelay   = std::make_unique<juce::WebToggleButtonRelay> ("panSync");
     tempoSyncRelay = std::make_unique<juce::WebToggleButtonRelay> ("tempoSync");
 
+    keepWebKitLoaded();
     webView = std::make_unique<juce::WebBrowserComponent> (createBrowserOptions());
 
     // The attachments come after the browser view, so their first update reaches a relay

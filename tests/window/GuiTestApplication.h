@@ -59,13 +59,33 @@ public:
         if (runner.joinable())
             runner.join();
 
+        // Newest first, as they would have gone had they been deleted when released.
+        while (! keptObjects.empty())
+            keptObjects.pop_back();
+
         home.reset();
     }
 
     void systemRequestedQuit() override    {}
 
+    /** Keeps an object alive until the message loop has stopped, then deletes it on the
+        message thread. Call on the message thread.
+
+        JUCE's VST3 hosting calls every descriptor that was ready in one turn of its run
+        loop, even after an earlier call in that turn has deleted the last plug-in and,
+        with it, the run loop's own table: the next call then reads freed memory. A
+        hosted plug-in therefore goes only once nothing is dispatched any more.
+    */
+    template <typename Object>
+    static void keepUntilShutdown (std::unique_ptr<Object> object)
+    {
+        if (auto* app = dynamic_cast<GuiTestApplication*> (juce::JUCEApplicationBase::getInstance()))
+            app->keptObjects.push_back (std::shared_ptr<Object> (std::move (object)));
+    }
+
 private:
     std::vector<std::string> arguments;
     std::unique_ptr<TemporaryHome> home;
     std::thread runner;
+    std::vector<std::shared_ptr<void>> keptObjects;
 };

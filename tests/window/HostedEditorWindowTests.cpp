@@ -1,3 +1,4 @@
+#include "GuiTestApplication.h"
 #include "MessageThread.h"
 #include "Screenshots.h"
 
@@ -37,7 +38,7 @@ protected:
     void TearDown() override
     {
         closeWindow();
-        MessageThread::run ([this] { plugin.reset(); });
+        MessageThread::run ([this] { GuiTestApplication::keepUntilShutdown (std::move (plugin)); });
     }
 
     juce::AudioProcessorEditor* openWindow()
@@ -100,8 +101,13 @@ TEST_F (HostedEditorWindow, ShowsThePageAndShowsItAgainAfterReopening)
     auto* editor = openWindow();
     ASSERT_NE (editor, nullptr);
 
-    const auto size = MessageThread::run ([editor] { return editor->getLocalBounds(); });
-    EXPECT_EQ (size, juce::Rectangle<int> (0, 0, 600, 400));
+    // The host learns the plug-in view's size from the plug-in, after attaching it.
+    juce::Rectangle<int> size;
+    EXPECT_TRUE (MessageThread::waitUntil ([&]
+    {
+        size = MessageThread::run ([editor] { return editor->getLocalBounds(); });
+        return size == juce::Rectangle<int> (0, 0, 600, 400);
+    }, 10s)) << "the hosted editor is " << size.toString() << ", not 600 x 400";
     EXPECT_FALSE (MessageThread::run ([editor] { return editor->isResizable(); }));
 
     const auto first = waitForPictureOf (editor, "hosted-editor");

@@ -22,16 +22,19 @@ namespace Screenshots
     {
         getFolder().createDirectory();
         const auto file = getFolder().getChildFile (name + ".png");
-        file.deleteFile();
 
         const auto geometry = juce::String (area.getWidth()) + "x" + juce::String (area.getHeight())
                               + "+" + juce::String (area.getX()) + "+" + juce::String (area.getY());
 
+        // Written beside the target and moved into place, so a reader never sees half a file.
+        juce::TemporaryFile partial (file);
         juce::ChildProcess import;
 
         if (import.start (juce::StringArray { "import", "-window", "root", "-crop", geometry, "+repage",
-                                              file.getFullPathName() }))
-            import.waitForProcessToFinish (30000);
+                                              "png:" + partial.getFile().getFullPathName() }, 0)
+             && import.waitForProcessToFinish (30000)
+             && import.getExitCode() == 0)
+            partial.overwriteTargetFileWithTemporary();
 
         return file;
     }
@@ -60,20 +63,72 @@ namespace Screenshots
         }
     };
 
+    /** Reads the picture's pixels through ImageMagick (as binary PPM), which fails
+        cleanly on a damaged file, and counts its colours.
+    */
     inline Analysis analyse (const juce::File& png)
     {
         Analysis analysis;
-        const auto image = juce::ImageFileFormat::loadFrom (png);
 
-        if (! image.isValid())
+        if (! png.existsAsFile())
             return analysis;
 
-        std::map<juce::uint32, int> counts;
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        juce::ChildProcess convert;
 
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                ++counts[pixels.getPixelColour (x, y).withAlpha (1.0f).getARGB()];
+        if (! convert.start (juce::StringArray { "convert", png.getFullPathName(), "-depth", "8", "ppm:-" },
+                             juce::ChildProcess::wantStdOut))
+            return analysis;
+
+        juce::MemoryBlock ppm;
+        char buffer[65536];
+
+        for (;;)
+        {
+            const auto numRead = convert.readProcessOutput (buffer, (int) sizeof (buffer));
+
+            if (numRead <= 0)
+                break;
+
+            ppm.append (buffer, (size_t) numRead);
+        }
+
+        convert.waitForProcessToFinish (10000);
+
+        // "P6", width, height and the largest value, each followed by one whitespace character.
+        const auto* data = static_cast<const unsigned char*> (ppm.getData());
+        size_t position = 0;
+        juce::StringArray header;
+
+        while (header.size() < 4 && position < ppm.getSize())
+        {
+            juce::String field;
+
+            while (position < ppm.getSize() && ! juce::CharacterFunctions::isWhitespace ((char) data[position]))
+                field += (char) data[position++];
+
+            ++position;
+
+            if (field.isNotEmpty())
+                header.add (field);
+        }
+
+        if (header.size() < 4 || header[0] != "P6" || header[3] != "255")
+            return analysis;
+
+        const auto width = header[1].getIntValue();
+        const auto height = header[2].getIntValue();
+        const auto numPixels = (size_t) width * (size_t) height;
+
+        if (numPixels == 0 || ppm.getSize() - position < numPixels * 3)
+            return analysis;
+
+        std::map<juce::uint32, size_t> counts;
+
+        for (size_t i = 0; i < numPixels; ++i)
+        {
+            const auto* pixel = data + position + i * 3;
+            ++counts[juce::Colour (pixel[0], pixel[1], pixel[2]).getARGB()];
+        }
 
         auto dominant = counts.begin();
 
@@ -83,7 +138,7 @@ namespace Screenshots
 
         analysis.loaded = true;
         analysis.distinctColours = (int) counts.size();
-        analysis.dominantShare = (double) dominant->second / (double) (image.getWidth() * image.getHeight());
+        analysis.dominantShare = (double) dominant->second / (double) numPixels;
         analysis.dominantColour = juce::Colour (dominant->first);
         return analysis;
     }
