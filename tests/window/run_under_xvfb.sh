@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a virtual X display of its own, with a window manager (JUCE's
 # windows need one: without it the first window dies of an X error), then ends
-# both. Each call picks a free display, so tests can run side by side.
+# both. Each call takes a free display of its own, so tests can run side by side.
 # Usage: run_under_xvfb.sh <program> [arguments...]
 set -uo pipefail
 
@@ -21,23 +21,40 @@ trap cleanup EXIT
 mkdir -p "$work/home"
 export HOME="$work/home"
 
-# Xvfb writes the number of the display it took to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
+# A display number well away from :0, which JUCE falls back to when DISPLAY is
+# unset: programs running beside this one without a display must not find ours.
+start_xvfb() {
+    local display
+    for _ in $(seq 1 50); do
+        display=$(( 100 + RANDOM % 900 ))
+        [ -e "/tmp/.X${display}-lock" ] && continue
 
-for _ in $(seq 1 200); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.05
-done
+        Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+        xvfb_pid=$!
 
-if [ ! -s "$work/display" ]; then
+        for _ in $(seq 1 200); do
+            if [ -S "/tmp/.X11-unix/X$display" ]; then
+                export DISPLAY=":$display"
+                return 0
+            fi
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.05
+        done
+
+        # Taken by a neighbour in the meantime, or too slow: try another number.
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=""
+    done
+    return 1
+}
+
+if ! start_xvfb; then
     echo "Xvfb did not start:" >&2
     cat "$work/xvfb.log" >&2
     exit 1
 fi
 
-export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY
 
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
