@@ -16,6 +16,16 @@ namespace
         1.6f, 0.8f, 0.4f, 0.2f, 0.1f                                // "1/2Q" .. "1/32Q"
     };
 
+    /** Brings an advanced phase back into 0 up to 1. For every step below a whole cycle
+        per sample this is one subtraction of 1; only a host tempo so high that a cycle is
+        shorter than a sample needs more, and would otherwise push the phase, and with it
+        the triangle's gain, without bound.
+    */
+    inline float wrapPhase (float phase) noexcept
+    {
+        return phase >= 1.0f ? phase - std::floor (phase) : phase;
+    }
+
     /** The part of a cycle over which every hard edge of a waveform is smoothed. */
     constexpr float edgeWindow = 0.02f;
 
@@ -164,14 +174,16 @@ void BrenvikTremoloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     if (tempoSync)
     {
-        if (auto* playHead = getPlayHead())
+        if (auto* hostPlayHead = getPlayHead())
         {
-            if (const auto position = playHead->getPosition())
+            if (const auto position = hostPlayHead->getPosition())
             {
-                // A tempo that is negative or not finite would drive the phase out of
-                // its 0..1 range, so it counts as no tempo at all.
+                // A tempo that is negative or not finite, or so large that its speed has
+                // no float value, would drive the phase out of its 0..1 range, so it
+                // counts as no tempo at all.
                 if (const auto bpm = position->getBpm(); bpm.hasValue() && std::isfinite (*bpm) && *bpm >= 0.0)
-                    speed = tempoSyncedSpeed (speed, *bpm);
+                    if (const auto syncedSpeed = tempoSyncedSpeed (speed, *bpm); std::isfinite (syncedSpeed))
+                        speed = syncedSpeed;
             }
         }
     }
@@ -213,9 +225,7 @@ void BrenvikTremoloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
             left[i]  *= gainFor (smoothedLfoLeft);
             right[i] *= gainFor (smoothedLfoRight);
 
-            lfoPhase += phaseIncrement;
-            if (lfoPhase >= 1.0f)
-                lfoPhase -= 1.0f;
+            lfoPhase = wrapPhase (lfoPhase + phaseIncrement);
         }
     }
     else
@@ -231,9 +241,7 @@ void BrenvikTremoloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
             if (first != nullptr)   first[i]  *= gain;
             if (second != nullptr)  second[i] *= gain;
 
-            lfoPhase += phaseIncrement;
-            if (lfoPhase >= 1.0f)
-                lfoPhase -= 1.0f;
+            lfoPhase = wrapPhase (lfoPhase + phaseIncrement);
         }
     }
 }

@@ -57,7 +57,9 @@ TEST (ParameterLayout, HostSeesSixParametersInOrderWithTheirNamesLabelsAndDefaul
         EXPECT_NEAR (processor.apvts.getRawParameterValue (expected.id)->load(), expected.defaultPlain, 1.0e-5f);
         EXPECT_EQ (ranged->getCurrentValueAsText(), expected.defaultText);
         if (expected.numSteps > 0)
+        {
             EXPECT_EQ (ranged->getNumSteps(), expected.numSteps);
+        }
         EXPECT_TRUE (ranged->isAutomatable());
         EXPECT_FALSE (ranged->isMetaParameter());
         EXPECT_EQ (ranged->getCategory(), juce::AudioProcessorParameter::genericParameter);

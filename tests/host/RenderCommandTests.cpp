@@ -1,0 +1,384 @@
+#include "host/PluginHost.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <gtest/gtest.h>
+
+/*  The render command, run as a user runs it. Every test process has HOME in a fresh
+    temporary folder (see JuceTestMain.cpp), and the command inherits it, so the
+    factory presets that the loaded plug-in writes never reach the real user's folder.
+*/
+namespace
+{
+    struct CommandResult
+    {
+        int exitCode = -1;
+        juce::String errors;
+    };
+
+    CommandResult runRender (const juce::StringArray& args)
+    {
+        juce::StringArray command { QUIVERA_RENDER_COMMAND };
+        command.addArray (args);
+
+        juce::ChildProcess process;
+        if (! process.start (command, juce::ChildProcess::wantStdErr))
+            return {};
+
+        CommandResult result;
+        result.errors = process.readAllProcessOutput();
+        process.waitForProcessToFinish (120000);
+        result.exitCode = (int) process.getExitCode();
+        return result;
+    }
+
+    struct Audio
+    {
+        juce::AudioBuffer<float> samples;
+        double sampleRate = 0.0;
+    };
+
+    Audio readAudio (const juce::File& file)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+        if (reader == nullptr)
+            throw std::runtime_error ("cannot read " + file.getFullPathName().toStdString());
+
+        Audio audio;
+        audio.sampleRate = reader->sampleRate;
+        audio.samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&audio.samples, 0, (int) reader->lengthInSamples, 0, true, true);
+        return audio;
+    }
+
+    void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bits)
+    {
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
+                                                                             (unsigned int) samples.getNumChannels(),
+                                                                             bits, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+    }
+
+    juce::AudioBuffer<float> tone (int numChannels, int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, 0.5f * std::sin (0.03f * (float) i * (float) (channel + 1)));
+
+        return buffer;
+    }
+
+    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            if (! std::equal (a.getReadPointer (channel), a.getReadPointer (channel) + a.getNumSamples(),
+                              b.getReadPointer (channel)))
+                return false;
+
+        return true;
+    }
+
+    class RenderCommand  : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            folder = juce::File::createTempFile ("quivera-render");
+            ASSERT_TRUE (folder.createDirectory());
+
+            input = folder.getChildFile ("input.wav");
+            ASSERT_EQ (runRender ({ "--make-test-signal", input.getFullPathName(), "0.5" }).exitCode, 0);
+        }
+
+        void TearDown() override
+        {
+            folder.deleteRecursively();
+        }
+
+        juce::StringArray filesInFolder() const
+        {
+            juce::StringArray names;
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+                names.add (entry.getFile().getFileName());
+            names.sort (false);
+            return names;
+        }
+
+        juce::File folder, input;
+    };
+}
+
+TEST_F (RenderCommand, MakesAStereoTestSignalOfTheGivenLength)
+{
+    const auto signal = folder.getChildFile ("signal.wav");
+    const auto result = runRender ({ "--make-test-signal", signal.getFullPathName(), "1.5" });
+    ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+    const auto audio = readAudio (signal);
+    EXPECT_EQ (audio.sampleRate, 48000.0);
+    ASSERT_EQ (audio.samples.getNumChannels(), 2);
+    EXPECT_EQ (audio.samples.getNumSamples(), 72000);
+
+    const auto peak = audio.samples.getMagnitude (0, audio.samples.getNumSamples());
+    EXPECT_GT (peak, 0.1f);
+    EXPECT_LT (peak, 1.0f);
+    EXPECT_NE (audio.samples.getRMSLevel (0, 0, 72000), audio.samples.getRMSLevel (1, 0, 72000));
+}
+
+TEST_F (RenderCommand, RendersExactlyWhatTheHostedBundleGivesWithTheSameSettings)
+{
+    const auto output = folder.getChildFile ("output.wav");
+    const auto result = runRender ({ input.getFullPathName(), output.getFullPathName(),
+                                     "--param", "SPEED_PARAM=6.5", "--param", "DEPTH_PARAM=90",
+                                     "--param", "WAVEFORM_PARAM=Triangle", "--param", "SMOOTHING_PARAM=0",
+                                     "--param", "PAN_SYNC_PARAM=on", "--param", "TEMPO_SYNC_PARAM=1",
+                                     "--tempo", "100", "--block-size", "300" });
+    ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+    const auto in = readAudio (input);
+    const auto out = readAudio (output);
+    ASSERT_EQ (out.sampleRate, in.sampleRate);
+    ASSERT_EQ (out.samples.getNumChannels(), 2);
+    ASSERT_EQ (out.samples.getNumSamples(), in.samples.getNumSamples());
+
+    // The same through the bundle in this process: normalised values as a host sends them.
+    auto instance = PluginHost::createInstance (PluginHost::getBundleUnderTest(), in.sampleRate, 300);
+    const auto& parameters = instance->getParameters();
+    parameters[0]->setValue ((6.5f - 0.1f) / 19.9f);
+    parameters[1]->setValue (0.9f);
+    parameters[2]->setValue (0.2f);
+    parameters[3]->setValue (0.0f);
+    parameters[4]->setValue (1.0f);
+    parameters[5]->setValue (1.0f);
+
+    struct PlayHead  : public juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setTimeInSamples (0);
+            info.setBpm (100.0);
+            return info;
+        }
+    } playHead;
+
+    instance->setPlayHead (&playHead);
+    instance->prepareToPlay (in.sampleRate, 300);
+
+    auto expected = in.samples;
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < expected.getNumSamples(); start += 300)
+    {
+        const auto n = std::min (300, expected.getNumSamples() - start);
+        juce::AudioBuffer<float> block (expected.getArrayOfWritePointers(), 2, start, n);
+        instance->processBlock (block, midi);
+    }
+
+    instance->setPlayHead (nullptr);
+
+    EXPECT_TRUE (sameSamples (out.samples, expected));
+    EXPECT_FALSE (sameSamples (out.samples, in.samples));
+}
+
+TEST_F (RenderCommand, DepthZeroGivesTheInputBackSampleForSample)
+{
+    const auto output = folder.getChildFile ("output.wav");
+    const auto result = runRender ({ input.getFullPathName(), output.getFullPathName(), "--param", "DEPTH_PARAM=0" });
+    ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+    EXPECT_TRUE (sameSamples (readAudio (output).samples, readAudio (input).samples));
+}
+
+TEST_F (RenderCommand, WidensAMonoInputToStereo)
+{
+    const auto mono = folder.getChildFile ("mono.wav");
+    writeAudio (mono, tone (1, 24000), 44100.0, 16);
+    const auto monoIn = readAudio (mono);
+
+    for (auto panSync : { "off", "on" })
+    {
+        SCOPED_TRACE (std::string ("pan sync ") + panSync);
+
+        const auto output = folder.getChildFile ("output.wav");
+        const auto result = runRender ({ mono.getFullPathName(), output.getFullPathName(),
+                                         "--param", juce::String ("PAN_SYNC_PARAM=") + panSync });
+        ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+        const auto out = readAudio (output);
+        EXPECT_EQ (out.sampleRate, 44100.0);
+        ASSERT_EQ (out.samples.getNumChannels(), 2);
+        ASSERT_EQ (out.samples.getNumSamples(), 24000);
+
+        juce::AudioBuffer<float> left (1, 24000), right (1, 24000);
+        left.copyFrom (0, 0, out.samples, 0, 0, 24000);
+        right.copyFrom (0, 0, out.samples, 1, 0, 24000);
+
+        // Both channels carry the modulated input: the same gain unless pan sync is on.
+        EXPECT_EQ (sameSamples (left, right), panSync == std::string ("off"));
+        EXPECT_FALSE (sameSamples (left, monoIn.samples));
+
+        for (int i = 0; i < 24000; ++i)
+        {
+            ASSERT_LE (std::abs (left.getSample (0, i)), std::abs (monoIn.samples.getSample (0, i))) << "sample " << i;
+            ASSERT_LE (std::abs (right.getSample (0, i)), std::abs (monoIn.samples.getSample (0, i))) << "sample " << i;
+        }
+    }
+}
+
+TEST_F (RenderCommand, EquivalentArgumentsGiveTheSameFile)
+{
+    struct Pair { juce::StringArray a, b; const char* why; };
+
+    const Pair pairs[] = {
+        { { "--block-size", "7" }, { "--block-size", "4096" }, "the block size does not change the sound" },
+        { { "--param", "WAVEFORM_PARAM=square" }, { "--param", "WAVEFORM_PARAM=4" }, "a choice by name or by index" },
+        { { "--param", "PAN_SYNC_PARAM=On", "--param", "WAVEFORM_PARAM=Pulse" },
+          { "--param", "PAN_SYNC_PARAM=1", "--param", "WAVEFORM_PARAM=5" }, "on and 1" },
+        { { "--param", "TEMPO_SYNC_PARAM=off", "--tempo", "140" }, {}, "a tempo without tempo sync changes nothing" },
+        { { "--param", "SPEED_PARAM=4.5", "--param", "DEPTH_PARAM=75" }, {}, "the defaults" },
+    };
+
+    for (const auto& pair : pairs)
+    {
+        SCOPED_TRACE (pair.why);
+
+        const auto first = folder.getChildFile ("first.wav");
+        const auto second = folder.getChildFile ("second.wav");
+
+        auto argsA = juce::StringArray { input.getFullPathName(), first.getFullPathName() };
+        auto argsB = juce::StringArray { input.getFullPathName(), second.getFullPathName() };
+        argsA.addArray (pair.a);
+        argsB.addArray (pair.b);
+
+        const auto a = runRender (argsA);
+        const auto b = runRender (argsB);
+        ASSERT_EQ (a.exitCode, 0) << a.errors;
+        ASSERT_EQ (b.exitCode, 0) << b.errors;
+
+        EXPECT_TRUE (sameSamples (readAudio (first).samples, readAudio (second).samples));
+    }
+}
+
+TEST_F (RenderCommand, ReplacesAnExistingOutputOnlyWhenItSucceeds)
+{
+    const auto output = folder.getChildFile ("output.wav");
+    ASSERT_TRUE (output.replaceWithText ("an earlier take"));
+
+    const auto failed = runRender ({ input.getFullPathName(), output.getFullPathName(), "--param", "SPEED_PARAM=99" });
+    EXPECT_NE (failed.exitCode, 0);
+    EXPECT_EQ (output.loadFileAsString(), "an earlier take");
+
+    const auto succeeded = runRender ({ input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (succeeded.exitCode, 0) << succeeded.errors;
+    EXPECT_EQ (readAudio (output).samples.getNumSamples(), 24000);
+
+    // The input itself may be the output: it is read to the end before it is replaced.
+    const auto original = readAudio (input).samples;
+    const auto inPlace = runRender ({ input.getFullPathName(), input.getFullPathName(), "--param", "DEPTH_PARAM=0" });
+    ASSERT_EQ (inPlace.exitCode, 0) << inPlace.errors;
+    EXPECT_TRUE (sameSamples (readAudio (input).samples, original));
+}
+
+TEST_F (RenderCommand, RefusesBadInputWithOneLineAndLeavesNoFileBehind)
+{
+    const auto text = folder.getChildFile ("notes.wav");
+    ASSERT_TRUE (text.replaceWithText ("this is not audio"));
+
+    const auto threeChannels = folder.getChildFile ("three.wav");
+    writeAudio (threeChannels, tone (3, 1000), 48000.0, 24);
+
+    const auto out = folder.getChildFile ("out.wav").getFullPathName();
+    const auto in = input.getFullPathName();
+    const auto before = filesInFolder();
+
+    const std::vector<juce::StringArray> cases = {
+        {},
+        { in },
+        { in, out, "extra.wav" },
+        { folder.getChildFile ("missing.wav").getFullPathName(), out },
+        { text.getFullPathName(), out },
+        { threeChannels.getFullPathName(), out },
+        { in, folder.getChildFile ("no/such/folder/out.wav").getFullPathName() },
+        { in, folder.getFullPathName() },
+        { in, out, "--bogus" },
+        { in, out, "--param" },
+        { in, out, "--param", "LOUDNESS_PARAM=3" },
+        { in, out, "--param", "SPEED_PARAM" },
+        { in, out, "--param", "SPEED_PARAM=" },
+        { in, out, "--param", "SPEED_PARAM=25" },
+        { in, out, "--param", "SPEED_PARAM=0.05" },
+        { in, out, "--param", "SPEED_PARAM=fast" },
+        { in, out, "--param", "SPEED_PARAM=4.5x" },
+        { in, out, "--param", "SPEED_PARAM=nan" },
+        { in, out, "--param", "SPEED_PARAM=0x10" },
+        { in, out, "--param", "SPEED_PARAM= 4" },
+        { in, out, "--param", "DEPTH_PARAM=-1" },
+        { in, out, "--param", "DEPTH_PARAM=100.5" },
+        { in, out, "--param", "SMOOTHING_PARAM=1e3" },
+        { in, out, "--param", "WAVEFORM_PARAM=6" },
+        { in, out, "--param", "WAVEFORM_PARAM=-1" },
+        { in, out, "--param", "WAVEFORM_PARAM=2.5" },
+        { in, out, "--param", "WAVEFORM_PARAM=Sawtooth" },
+        { in, out, "--param", "PAN_SYNC_PARAM=maybe" },
+        { in, out, "--param", "TEMPO_SYNC_PARAM=2" },
+        { in, out, "--tempo" },
+        { in, out, "--tempo", "fast" },
+        { in, out, "--tempo", "0" },
+        { in, out, "--tempo", "-120" },
+        { in, out, "--tempo", "1e6" },
+        { in, out, "--block-size", "0" },
+        { in, out, "--block-size", "-64" },
+        { in, out, "--block-size", "1.5" },
+        { in, out, "--block-size", "lots" },
+        { in, out, "--block-size", "100000000" },
+        { in, out, "--plugin", folder.getChildFile ("Nothing.vst3").getFullPathName() },
+        { in, out, "--plugin", text.getFullPathName() },
+        { in, out, "--plugin", folder.getFullPathName() },
+        { "--make-test-signal" },
+        { "--make-test-signal", out, "0" },
+        { "--make-test-signal", out, "-1" },
+        { "--make-test-signal", out, "long" },
+        { "--make-test-signal", out, "601" },
+        { "--make-test-signal", out, "1", "2" },
+        { "--make-test-signal", folder.getChildFile ("no/such/folder/signal.wav").getFullPathName() },
+    };
+
+    for (const auto& args : cases)
+    {
+        const auto label = "quivera-render " + args.joinIntoString (" ");
+        const auto result = runRender (args);
+
+        EXPECT_NE (result.exitCode, 0) << label;
+        EXPECT_TRUE (result.errors.startsWith ("quivera-render: ")) << label << "\nstderr: " << result.errors;
+        EXPECT_TRUE (result.errors.endsWithChar ('\n')) << label << "\nstderr: " << result.errors;
+        EXPECT_EQ (result.errors.trimEnd().indexOfChar ('\n'), -1) << label << "\nstderr: " << result.errors;
+
+        // Nothing written, not even a hidden temporary file.
+        EXPECT_EQ (filesInFolder(), before) << label;
+    }
+}
+
+TEST_F (RenderCommand, ExplainsItselfOnRequest)
+{
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { QUIVERA_RENDER_COMMAND, "--help" }));
+    const auto text = process.readAllProcessOutput();
+    process.waitForProcessToFinish (10000);
+
+    EXPECT_EQ (process.getExitCode(), 0u);
+    EXPECT_TRUE (text.contains ("--make-test-signal")) << text;
+    EXPECT_TRUE (text.contains ("SPEED_PARAM")) << text;
+}
