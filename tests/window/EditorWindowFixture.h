@@ -111,19 +111,10 @@ protected:
         return PageDriver (*MessageThread::run ([editor] { return Access (*editor).webView(); }));
     }
 
-    juce::File screenshotOf (Editor* editor, const juce::String& name)
-    {
-        const auto area = MessageThread::run ([editor] { return editor->getScreenBounds(); });
-        return Screenshots::capture (area, name);
-    }
-
-    /** Waits until a screenshot of the editor shows a picture rather than an empty window. */
+    /** Waits until a screenshot of the editor shows the page, fully drawn. */
     Screenshots::Analysis waitForPictureOf (Editor* editor, const juce::String& name)
     {
-        Screenshots::Analysis analysis;
-        MessageThread::waitUntil ([&] { return (analysis = Screenshots::analyse (screenshotOf (editor, name))).looksLikeAPicture(); },
-                                  20s, 500ms);
-        return analysis;
+        return Screenshots::waitForSettledPicture ([editor] { return editor->getScreenBounds(); }, name);
     }
 
     juce::RangedAudioParameter& parameter (const char* id)     { return *processor->apvts.getParameter (id); }

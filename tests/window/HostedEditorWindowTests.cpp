@@ -60,19 +60,9 @@ protected:
         MessageThread::run ([this] { window.reset(); });
     }
 
-    /** Takes screenshots until the editor shows a picture rather than an empty window. */
     Screenshots::Analysis waitForPictureOf (juce::AudioProcessorEditor* editor, const juce::String& name)
     {
-        Screenshots::Analysis analysis;
-
-        MessageThread::waitUntil ([&]
-        {
-            const auto area = MessageThread::run ([editor] { return editor->getScreenBounds(); });
-            analysis = Screenshots::analyse (Screenshots::capture (area, name));
-            return analysis.looksLikeAPicture();
-        }, 30s, 500ms);
-
-        return analysis;
+        return Screenshots::waitForSettledPicture ([editor] { return editor->getScreenBounds(); }, name);
     }
 
     juce::String savedState()

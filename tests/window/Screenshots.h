@@ -1,5 +1,7 @@
 #pragma once
 
+#include "MessageThread.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
@@ -46,6 +48,7 @@ namespace Screenshots
         int distinctColours = 0;
         double dominantShare = 1.0;
         juce::Colour dominantColour;
+        juce::uint64 pixelHash = 0;
 
         bool looksLikeAPicture() const noexcept
         {
@@ -137,9 +140,34 @@ namespace Screenshots
                 dominant = it;
 
         analysis.loaded = true;
+        analysis.pixelHash = 14695981039346656037ull;      // FNV-1a over the pixels
+
+        for (size_t i = 0; i < numPixels * 3; ++i)
+            analysis.pixelHash = (analysis.pixelHash ^ data[position + i]) * 1099511628211ull;
+
         analysis.distinctColours = (int) counts.size();
         analysis.dominantShare = (double) dominant->second / (double) numPixels;
         analysis.dominantColour = juce::Colour (dominant->first);
         return analysis;
+    }
+
+    /** Takes screenshots of an area (asked for afresh each time, on the message thread)
+        until it shows a picture rather than an empty window and that picture has stopped
+        changing, i.e. the page has finished drawing itself. Returns the last analysis.
+    */
+    inline Analysis waitForSettledPicture (const std::function<juce::Rectangle<int>()>& area,
+                                           const juce::String& name,
+                                           std::chrono::milliseconds timeLimit = std::chrono::milliseconds (30000))
+    {
+        Analysis previous, latest;
+
+        MessageThread::waitUntil ([&]
+        {
+            previous = latest;
+            latest = analyse (capture (MessageThread::run (area), name));
+            return latest.looksLikeAPicture() && previous.loaded && latest.pixelHash == previous.pixelHash;
+        }, timeLimit, std::chrono::milliseconds (700));
+
+        return latest;
     }
 }
