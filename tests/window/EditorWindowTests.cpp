@@ -12,6 +12,10 @@ TEST_F (RealWindow, ShowsThePageWithEveryFileItRefersTo)
     EXPECT_TRUE (waitForPageRequests()) << "requested: " << ResourceRequests::get().joinIntoString (", ");
     EXPECT_EQ (ResourceRequests::get()[0].toStdString(), "/") << "the page itself comes first";
 
+    // The page asks for nothing that the module does not carry.
+    for (const auto& path : ResourceRequests::get())
+        EXPECT_TRUE (pagePaths.contains (path)) << "the page asked for " << path << ", which is not served";
+
     const auto images = page.evaluate ("Array.from (document.images).map (image => image.complete && image.naturalWidth > 0)");
     EXPECT_TRUE (images.succeeded() && ! images.value.getArray()->contains (false)) << images.describe();
 
