@@ -51,7 +51,7 @@ protected:
         for (const auto& file : userFolder().findChildFiles (juce::File::findFiles, false))
             names.add (file.getFileName());
 
-        names.sort (false);
+        names.sort (true);
         return names;
     }
 
