@@ -1,5 +1,11 @@
 #include "presets/PresetManager.h"
 
+#include "presets/PresetNames.h"
+#include "presets/SafeText.h"
+
+#include <cmath>
+#include <limits>
+
 namespace
 {
     /** Preset files are written on one line, with up to 15 decimals per number. */
@@ -34,7 +40,12 @@ juce::File BrenvikPresetManager::getPresetDirectory() const
 
 bool BrenvikPresetManager::isFactoryPreset (const juce::String& name) const
 {
-    return getPresetDirectory().getChildFile ("Factory").getChildFile (name + ".json").existsAsFile();
+    // The empty name is looked up like any other, as a file named ".json"; a name that
+    // could point outside the factory folder is never a factory preset.
+    if (name.isNotEmpty() && ! PresetNames::isValid (name))
+        return false;
+
+    return getFactoryFolder().getChildFile (name + PresetNames::fileExtension).existsAsFile();
 }
 
 //==============================================================================
@@ -74,13 +85,16 @@ bool BrenvikPresetManager::applyPresetData (const juce::var& data)
             if (parameter == nullptr)
                 continue;
 
-            const auto value = (float) (double) property.value;
+            const auto value = (double) property.value;
 
-            // A number that is not finite would poison the parameter and, through it, the audio.
-            if (! std::isfinite (value))
+            // A value that is no finite single-precision number would poison the parameter
+            // and, through it, the audio: it is skipped. NaN fails this test as well.
+            if (! (std::abs (value) <= (double) std::numeric_limits<float>::max()))
                 continue;
 
-            parameter->setValueNotifyingHost (value);
+            // Normalised values are 0 to 1 for the framework and the host. The float and
+            // choice parameters clamp by themselves; a switch would keep and report 2 as is.
+            parameter->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, (float) value));
         }
     }
 
@@ -92,7 +106,7 @@ bool BrenvikPresetManager::applyPresetData (const juce::var& data)
 
 void BrenvikPresetManager::initialiseFactoryPresets (const std::vector<FactoryPreset>& presets)
 {
-    const auto factoryFolder = getPresetDirectory().getChildFile ("Factory");
+    const auto factoryFolder = getFactoryFolder();
     factoryFolder.createDirectory();
 
     for (const auto& factoryPreset : presets)
@@ -114,22 +128,195 @@ void BrenvikPresetManager::initialiseFactoryPresets (const std::vector<FactoryPr
 
         // Written afresh every time, so a damaged or edited factory file heals itself.
         // A folder that cannot be written is passed over: construction must not fail.
-        factoryFolder.getChildFile (factoryPreset.name + ".json")
+        factoryFolder.getChildFile (factoryPreset.name + PresetNames::fileExtension)
                      .replaceWithText (toPresetFileText (juce::var (preset)));
     }
 
-    juce::Logger::writeToLog ("[PresetManager] Factory presets initialized: " + juce::String ((int) presets.size()));
+    log ("Factory presets initialized: " + juce::String ((int) presets.size()));
 }
 
 //==============================================================================
-// Saving, loading, deleting and listing presets by name come next; until then they refuse.
-bool BrenvikPresetManager::savePreset (const juce::String&)             { return false; }
-bool BrenvikPresetManager::loadPreset (const juce::String&)             { return false; }
-bool BrenvikPresetManager::loadPresetFromFile (const juce::File&)       { return false; }
-bool BrenvikPresetManager::deletePreset (const juce::String&)           { return false; }
-juce::StringArray BrenvikPresetManager::getPresetList() const           { return {}; }
-juce::String BrenvikPresetManager::getNextPresetName() const            { return currentPresetName; }
-juce::String BrenvikPresetManager::getPreviousPresetName() const        { return currentPresetName; }
+bool BrenvikPresetManager::savePreset (const juce::String& name)
+{
+    if (! isUsableName (name))
+        return false;
+
+    if (isFactoryPreset (name))
+    {
+        log ("Cannot overwrite factory preset: " + name);
+        return false;
+    }
+
+    const auto userFolder = getUserFolder();
+    userFolder.createDirectory();
+
+    // replaceWithText writes a temporary file beside the target and then swaps it in,
+    // so a crash half-way through never leaves a half-written preset behind.
+    if (! userFolder.getChildFile (name + PresetNames::fileExtension)
+                    .replaceWithText (toPresetFileText (createPresetData())))
+        return false;
+
+    currentPresetName = name;
+    log ("Preset saved: " + name);
+    return true;
+}
+
+bool BrenvikPresetManager::loadPreset (const juce::String& name)
+{
+    if (! isUsableName (name))
+        return false;
+
+    const auto fileName = name + PresetNames::fileExtension;
+
+    // A factory preset wins over a user file of the same name.
+    auto file = getFactoryFolder().getChildFile (fileName);
+
+    if (! file.existsAsFile())
+        file = getUserFolder().getChildFile (fileName);
+
+    if (! file.existsAsFile())
+    {
+        log ("Preset not found: " + name);
+        return false;
+    }
+
+    // Read and parsed as loadFileAsString and JSON::parse would, except that text which is
+    // not well-formed UTF-8, or nests too deeply, counts as unreadable: either could lead
+    // JUCE's parser past the end of the text or of the stack.
+    if (! applyPresetData (SafeText::parseJson (SafeText::loadFile (file))))
+        return false;
+
+    // The caller's spelling becomes current, even where the file system ignores case.
+    currentPresetName = name;
+    log ("Preset loaded: " + name);
+    return true;
+}
+
+bool BrenvikPresetManager::loadPresetFromFile (const juce::File& file)
+{
+    // The user picked this file in a dialog, so it may lie anywhere.
+    if (! file.existsAsFile())
+    {
+        log ("File not found: " + file.getFullPathName());
+        return false;
+    }
+
+    if (! applyPresetData (SafeText::parseJson (SafeText::loadFile (file))))      // as in loadPreset
+    {
+        log ("Failed to parse preset file: " + file.getFullPathName());
+        return false;
+    }
+
+    currentPresetName = file.getFileNameWithoutExtension();
+    log ("Preset loaded from file: " + file.getFullPathName());
+    return true;
+}
+
+bool BrenvikPresetManager::deletePreset (const juce::String& name)
+{
+    if (! isUsableName (name))
+        return false;
+
+    if (isFactoryPreset (name))
+    {
+        log ("Cannot delete factory preset: " + name);
+        return false;
+    }
+
+    const auto file = getUserFolder().getChildFile (name + PresetNames::fileExtension);
+
+    if (! (file.existsAsFile() && file.deleteFile()))
+        return false;
+
+    // Only the label falls back: the parameters keep the deleted preset's values.
+    if (currentPresetName == name)
+        currentPresetName = "Default";
+
+    return true;
+}
+
+//==============================================================================
+juce::StringArray BrenvikPresetManager::getPresetList() const
+{
+    juce::StringArray names;
+
+    // Hidden files are listed on purpose, leftover temporary files of an interrupted save included.
+    const auto findPresetFiles = [] (const juce::File& folder)
+    {
+        return folder.isDirectory() ? folder.findChildFiles (juce::File::findFiles, false, "*.json")
+                                    : juce::Array<juce::File>();
+    };
+
+    for (const auto& file : findPresetFiles (getFactoryFolder()))
+        names.add (file.getFileNameWithoutExtension());
+
+    for (const auto& file : findPresetFiles (getUserFolder()))
+    {
+        const auto name = file.getFileNameWithoutExtension();
+
+        if (! names.contains (name))
+            names.add (name);
+    }
+
+    names.sort (true);
+    return names;
+}
+
+juce::String BrenvikPresetManager::getNextPresetName() const
+{
+    return getNeighbourPresetName (1);
+}
+
+juce::String BrenvikPresetManager::getPreviousPresetName() const
+{
+    return getNeighbourPresetName (-1);
+}
+
+juce::String BrenvikPresetManager::getNeighbourPresetName (int step) const
+{
+    const auto names = getPresetList();
+    const auto numNames = names.size();
+
+    if (numNames == 0)
+        return currentPresetName;
+
+    const auto index = names.indexOf (currentPresetName);
+
+    // A name that is not listed, in this exact spelling, starts again at the top in either direction.
+    if (index < 0)
+        return names[0];
+
+    return names[(index + step + numNames) % numNames];
+}
+
+//==============================================================================
+juce::File BrenvikPresetManager::getFactoryFolder() const
+{
+    return getPresetDirectory().getChildFile ("Factory");
+}
+
+juce::File BrenvikPresetManager::getUserFolder() const
+{
+    return getPresetDirectory().getChildFile ("User");
+}
+
+void BrenvikPresetManager::log (const juce::String& message)
+{
+    juce::Logger::writeToLog ("[PresetManager] " + message);
+}
+
+bool BrenvikPresetManager::isUsableName (const juce::String& name)
+{
+    // The empty name is refused without a word.
+    if (name.isEmpty())
+        return false;
+
+    if (PresetNames::isValid (name))
+        return true;
+
+    log ("Invalid preset name: " + PresetNames::forLog (name));
+    return false;
+}
 
 //==============================================================================
 std::unique_ptr<juce::XmlElement> BrenvikPresetManager::createStateXml() const
@@ -144,18 +331,105 @@ std::unique_ptr<juce::XmlElement> BrenvikPresetManager::createStateXml() const
         const auto customState = getCustomState();
 
         if (! customState.isVoid())
-            xml->createNewChildElement ("CustomState")->setAttribute ("data", juce::JSON::toString (customState));
+            xml->createNewChildElement ("CustomState")->setAttribute ("data", juce::JSON::toString (customState, juce::JSON::FormatOptions {}));
     }
 
     xml->setAttribute ("currentPreset", currentPresetName);
     return xml;
 }
 
+namespace
+{
+    /** JUCE's XML parser keeps an attribute that an element repeats, and ValueTree::fromXml
+        keeps both as properties. The parameters read the first, but the next saved state
+        would hold the last: the project would then restore another sound than it played.
+        Keeping only the first makes the saved state what the parameters use.
+    */
+    void keepFirstOfRepeatedProperties (juce::ValueTree tree)
+    {
+        juce::NamedValueSet firstValues;
+        auto anyRepeated = false;
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto name = tree.getPropertyName (i);
+
+            if (firstValues.contains (name))
+                anyRepeated = true;
+            else
+                firstValues.set (name, tree.getProperty (name));     // the first of its name
+        }
+
+        if (anyRepeated)
+        {
+            tree.removeAllProperties (nullptr);
+
+            for (const auto& property : firstValues)
+                tree.setProperty (property.name, property.value, nullptr);
+        }
+
+        for (auto child : tree)
+            keepFirstOfRepeatedProperties (child);
+    }
+}
+
+/** Readies a restored parameter tree, so that the parameter state takes from it only
+    what it can use, and the next saved state holds what the parameters then hold. Of a
+    repeated attribute only the first counts. Where the parameter state would take
+    something unusable, the parameter keeps its present value instead:
+    - a "value" that is no number (NaN) would reach the engine as it is and silence the
+      audio for good; the child gets the present value.
+    - a parameter without a child of its own would be reset to its default; it gets a new
+      child holding its present value, after the restored children.
+*/
+juce::ValueTree BrenvikPresetManager::createRestorableTree (const juce::XmlElement& xml) const
+{
+    auto tree = juce::ValueTree::fromXml (xml);
+    keepFirstOfRepeatedProperties (tree);
+
+    const auto presentValueOf = [this] (const juce::String& parameterId)
+    {
+        return (double) apvts.getRawParameterValue (parameterId)->load();
+    };
+
+    // The parameter state connects a parameter to every child whose "id" is its ID, whatever the child's type.
+    for (auto child : tree)
+    {
+        const auto parameterId = child.getProperty ("id").toString();
+
+        if (apvts.getParameter (parameterId) != nullptr && child.hasProperty ("value")
+             && std::isnan ((float) child.getProperty ("value")))
+            child.setProperty ("value", presentValueOf (parameterId), nullptr);
+    }
+
+    juce::StringArray missingIds;
+
+    for (auto* parameter : apvts.processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (apvts.getParameter (ranged->getParameterID()) == ranged
+                 && ! tree.getChildWithProperty ("id", ranged->getParameterID()).isValid())
+                missingIds.add (ranged->getParameterID());
+
+    // In the order in which the parameter state itself would add them.
+    missingIds.sort (false);
+
+    for (const auto& parameterId : missingIds)
+    {
+        juce::ValueTree child ("PARAM");
+        child.setProperty ("id", parameterId, nullptr);
+        child.setProperty ("value", presentValueOf (parameterId), nullptr);
+        tree.appendChild (child, nullptr);
+    }
+
+    return tree;
+}
+
 void BrenvikPresetManager::restoreStateFromXml (const juce::XmlElement& xml)
 {
-    // A block of another kind keeps the parameters but still names the preset.
-    if (xml.hasTagName (apvts.state.getType()))
-        apvts.replaceState (juce::ValueTree::fromXml (xml));
+    // A block of another kind keeps the parameters but still names the preset. The tag is
+    // compared ignoring case, and a tag that differs in case is kept for later saves.
+    if (xml.getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        apvts.replaceState (createRestorableTree (xml));
 
     if (setCustomState)
     {
@@ -164,7 +438,7 @@ void BrenvikPresetManager::restoreStateFromXml (const juce::XmlElement& xml)
             const auto data = customState->getStringAttribute ("data");
 
             if (data.isNotEmpty())
-                setCustomState (juce::JSON::parse (data));
+                setCustomState (SafeText::parseJson (data));
         }
     }
 

@@ -50,13 +50,28 @@ public:
     void initialiseFactoryPresets (const std::vector<FactoryPreset>& presets);
 
     //==============================================================================
+    /** Saves the current parameters as the user preset of this name, replacing one that exists.
+        Refuses the empty name, factory names and names that are no plain file name.
+    */
     bool savePreset (const juce::String& name);
+
+    /** Applies the preset of this name, looking in the factory folder first. */
     bool loadPreset (const juce::String& name);
+
+    /** Applies a preset file from anywhere; its name without extension becomes current. */
     bool loadPresetFromFile (const juce::File& file);
+
+    /** Deletes the user preset of this name; factory presets cannot be deleted. */
     bool deletePreset (const juce::String& name);
 
+    //==============================================================================
+    /** Factory and user preset names, each once, sorted without regard to case. */
     juce::StringArray getPresetList() const;
+
+    /** The name after the current one in the list, wrapping at the end. */
     juce::String getNextPresetName() const;
+
+    /** The name before the current one in the list, wrapping at the start. */
     juce::String getPreviousPresetName() const;
 
     //==============================================================================
@@ -74,5 +89,13 @@ public:
     std::function<void (const juce::var&)> setCustomState;
 
 private:
+    juce::File getFactoryFolder() const;
+    juce::File getUserFolder() const;
+    juce::String getNeighbourPresetName (int step) const;
+    juce::ValueTree createRestorableTree (const juce::XmlElement& xml) const;
+
+    static void log (const juce::String& message);
+    static bool isUsableName (const juce::String& name);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrenvikPresetManager)
 };

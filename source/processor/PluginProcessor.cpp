@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "processor/ParameterIds.h"
 #include "presets/FactoryPresets.h"
+#include "presets/StateBlockGuard.h"
 
 namespace
 {
@@ -323,6 +324,10 @@ void BrenvikTremoloAudioProcessor::getStateInformation (juce::MemoryBlock& destD
 
 void BrenvikTremoloAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // A block that would hang the framework's XML parser changes nothing, like any other unreadable block.
+    if (! StateBlockGuard::isSafeToParse (data, sizeInBytes))
+        return;
+
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
         presetManager.restoreStateFromXml (*xml);
 }

@@ -1,0 +1,73 @@
+// Feeds arbitrary preset file contents through the JSON parser into applyPresetData,
+// as loading a damaged or hostile preset file does.
+#include "FuzzSupport.h"
+
+#include "presets/SafeText.h"
+
+using namespace FuzzSupport;
+
+namespace
+{
+    juce::MemoryBlock& freshState()
+    {
+        static juce::MemoryBlock block = saveState (getProcessor());
+        return block;
+    }
+
+    juce::String toPresetFileText (const juce::var& preset)
+    {
+        return juce::JSON::toString (preset, juce::JSON::FormatOptions {}
+                                                 .withSpacing (juce::JSON::Spacing::singleLine)
+                                                 .withMaxDecimalPlaces (15));
+    }
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    auto& processor = getProcessor();
+
+    // The custom-state hooks are empty in the plug-in; a reader here fuzzes what they would get.
+    processor.presetManager.setCustomState = [] (const juce::var& state)
+    {
+        juce::ignoreUnused (juce::JSON::toString (state));
+    };
+
+    freshState();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    if (size > (size_t) std::numeric_limits<int>::max())
+        return -1;
+
+    auto& processor = getProcessor();
+    auto& presets = processor.presetManager;
+    restoreState (processor, freshState());
+
+    // Decoded as a preset file is when it is read from disk.
+    const auto text = SafeText::decode (data, size);
+    const auto parsed = SafeText::parseJson (text);
+
+    const auto nameBefore = presets.currentPresetName;
+    const auto stateBefore = saveState (processor);
+    const auto applied = presets.applyPresetData (parsed);
+
+    require (applied == (parsed.getDynamicObject() != nullptr), "applyPresetData answered other than for an object");
+    require (presets.currentPresetName == nameBefore, "applyPresetData changed the preset name");
+
+    if (! applied)
+        require (saveState (processor) == stateBefore, "a refused preset changed the parameters");
+
+    requireSaneParameters (processor);
+
+    // The preset as it would now be saved reads back to the same parameter values.
+    const auto savedText = toPresetFileText (presets.createPresetData());
+    const auto stateAfter = saveState (processor);
+
+    restoreState (processor, freshState());
+    require (presets.applyPresetData (juce::JSON::parse (savedText)), "a saved preset did not parse back");
+    require (saveState (processor) == stateAfter, "a saved preset did not load back to the same values");
+
+    return 0;
+}

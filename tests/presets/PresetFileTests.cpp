@@ -1,0 +1,397 @@
+#include "PresetTestSupport.h"
+
+#include "presets/SafeText.h"
+
+using namespace PresetTest;
+
+namespace
+{
+    using PresetFileTest = PresetLibraryTest;
+
+    const char* const defaultUserText =
+        R"({"parameters": {"SPEED_PARAM": 0.22110553085804, "DEPTH_PARAM": 0.75, "WAVEFORM_PARAM": 0.0, )"
+        R"("SMOOTHING_PARAM": 0.300000011920929, "PAN_SYNC_PARAM": 0.0, "TEMPO_SYNC_PARAM": 0.0}, )"
+        R"("version": "1.0.0", "plugin": "Quivera"})";
+}
+
+//==============================================================================
+TEST_F (PresetFileTest, EmptyNameIsRefusedSilentlyEverywhere)
+{
+    log.clear();
+
+    EXPECT_FALSE (presets.savePreset (""));
+    EXPECT_FALSE (presets.loadPreset (""));
+    EXPECT_FALSE (presets.deletePreset (""));
+
+    EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
+    EXPECT_FALSE (userFolder().exists());
+    EXPECT_EQ (presets.currentPresetName, "Default");
+}
+
+TEST_F (PresetFileTest, SavingWritesTheUserFileInHostOrderAndMakesTheNameCurrent)
+{
+    ASSERT_TRUE (presetFolder().deleteRecursively());
+    log.clear();
+
+    EXPECT_TRUE (presets.savePreset ("My Preset"));
+
+    EXPECT_EQ (bytesOf (userFile ("My Preset")), std::string (defaultUserText));
+    EXPECT_EQ (presets.currentPresetName, "My Preset");
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset saved: My Preset" });
+    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1)
+        << "the temporary file is gone";
+}
+
+TEST_F (PresetFileTest, SavingUnderAFactoryNameIsRefusedWithItsMessage)
+{
+    const auto factoryBytes = bytesOf (factoryFile ("Glitch"));
+    setPlainValues (processor, unusualSetting);
+    log.clear();
+
+    EXPECT_FALSE (presets.savePreset ("Glitch"));
+
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Cannot overwrite factory preset: Glitch" });
+    EXPECT_EQ (bytesOf (factoryFile ("Glitch")), factoryBytes);
+    EXPECT_FALSE (userFile ("Glitch").exists());
+    EXPECT_EQ (presets.currentPresetName, "Default");
+}
+
+TEST_F (PresetFileTest, SavingTwiceReplacesTheFirstFile)
+{
+    setNormalised (processor, ParameterIds::DEPTH_PARAM, 0.2f);
+    EXPECT_TRUE (presets.savePreset ("Twice"));
+
+    setNormalised (processor, ParameterIds::DEPTH_PARAM, 0.4f);
+    EXPECT_TRUE (presets.savePreset ("Twice"));
+
+    const auto saved = juce::JSON::parse (userFile ("Twice").loadFileAsString());
+    EXPECT_FLOAT_EQ ((float) (double) saved["parameters"]["DEPTH_PARAM"], 0.4f);
+    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 1);
+}
+
+TEST_F (PresetFileTest, SwitchLoadedWithAnInBetweenValueIsSavedWithThatValue)
+{
+    writeFile (userFile ("Between"), R"({"parameters": {"PAN_SYNC_PARAM": 0.7, "TEMPO_SYNC_PARAM": 2}})");
+    ASSERT_TRUE (presets.loadPreset ("Between"));
+    EXPECT_FLOAT_EQ (plainValuesOf (processor)[4], 1.0f);
+
+    ASSERT_TRUE (presets.savePreset ("Between Again"));
+
+    const juce::String saved (bytesOf (userFile ("Between Again")));
+    EXPECT_TRUE (saved.contains (R"("PAN_SYNC_PARAM": 0.699999988079071,)")) << saved;
+    EXPECT_TRUE (saved.contains (R"("TEMPO_SYNC_PARAM": 1.0})")) << saved;
+}
+
+TEST_F (PresetFileTest, FailedWriteAnswersFalseSilentlyAndKeepsTheName)
+{
+    writeFile (userFolder(), "a file where the user folder belongs");
+    log.clear();
+
+    EXPECT_FALSE (presets.savePreset ("Nowhere"));
+
+    EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
+    EXPECT_EQ (presets.currentPresetName, "Default");
+}
+
+//==============================================================================
+TEST_F (PresetFileTest, SavedPresetLoadsBackEveryPlainValue)
+{
+    const PlainValues setting { 12.3f, 42.5f, 5.0f, 88.8f, 1.0f, 0.0f };
+    setPlainValues (processor, setting);
+    ASSERT_TRUE (presets.savePreset ("Round Trip"));
+
+    setPlainValues (processor, unusualSetting);
+    presets.currentPresetName = "Other";
+    log.clear();
+
+    EXPECT_TRUE (presets.loadPreset ("Round Trip"));
+
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), setting));
+    EXPECT_EQ (presets.currentPresetName, "Round Trip");
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset loaded: Round Trip" });
+}
+
+TEST_F (PresetFileTest, LoadingPrefersTheFactoryFileOverAUserFileOfTheSameName)
+{
+    writeFile (userFile ("Default"), R"({"parameters": {"DEPTH_PARAM": 0.1}})");
+    setPlainValues (processor, unusualSetting);
+
+    EXPECT_TRUE (presets.loadPreset ("Default"));
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), defaultSetting));
+}
+
+TEST_F (PresetFileTest, FileWithAnEmptyObjectLoadsAndOnlyChangesTheName)
+{
+    writeFile (userFile ("Empty"), "{}");
+    setPlainValues (processor, unusualSetting);
+    log.clear();
+
+    EXPECT_TRUE (presets.loadPreset ("Empty"));
+
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+    EXPECT_EQ (presets.currentPresetName, "Empty");
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset loaded: Empty" });
+}
+
+TEST_F (PresetFileTest, TextThatIsNoPresetObjectFailsSilentlyByNameAndWithAMessageFromAFile)
+{
+    const char* const contents[] = { "not JSON at all", "[1, 2, 3]", "" };
+
+    for (auto* content : contents)
+    {
+        SCOPED_TRACE (content);
+        const auto file = userFile ("Broken");
+        writeFile (file, content);
+        ASSERT_TRUE (file.existsAsFile());
+
+        setPlainValues (processor, unusualSetting);
+        presets.currentPresetName = "Before";
+        log.clear();
+
+        EXPECT_FALSE (presets.loadPreset ("Broken"));
+        EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
+
+        EXPECT_FALSE (presets.loadPresetFromFile (file));
+        EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + file.getFullPathName() });
+
+        EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+        EXPECT_EQ (presets.currentPresetName, "Before");
+    }
+}
+
+TEST_F (PresetFileTest, BytesThatAreNotWellFormedUtf8AreUnreadableButByteOrderMarksAreRead)
+{
+    const auto writeBytes = [] (const juce::File& file, const std::string& bytes)
+    {
+        file.getParentDirectory().createDirectory();
+        return file.replaceWithData (bytes.data(), bytes.size());
+    };
+
+    const std::string preset = R"({"parameters": {"DEPTH_PARAM": 0.35}})";
+
+    // Each passes JUCE's own UTF-8 test but could lead its parser past the end of the text.
+    for (const auto& bytes : { preset + "\xe5\x90\xff", preset + " \xed\xa0\x80", "\xc0\xaf" + preset })
+    {
+        ASSERT_TRUE (writeBytes (userFile ("Garbled"), bytes));
+        setPlainValues (processor, unusualSetting);
+        log.clear();
+
+        EXPECT_FALSE (presets.loadPreset ("Garbled"));
+        EXPECT_FALSE (presets.loadPresetFromFile (userFile ("Garbled")));
+        EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + userFile ("Garbled").getFullPathName() });
+        EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+    }
+
+    std::string utf16 = "\xff\xfe";
+    for (auto c : preset)
+        utf16 += std::string { c, '\0' };
+
+    for (const auto& bytes : { "\xef\xbb\xbf" + preset, utf16, preset + R"( )" + "\xe5\x90\x8d" })
+    {
+        ASSERT_TRUE (writeBytes (userFile ("Marked"), bytes));
+        setPlainValues (processor, unusualSetting);
+
+        EXPECT_TRUE (presets.loadPreset ("Marked"));
+        EXPECT_FLOAT_EQ (plainValuesOf (processor)[1], 35.0f);
+    }
+}
+
+TEST_F (PresetFileTest, TextNestedDeeperThanThePresetParserCanTakeIsUnreadable)
+{
+    // Deep enough to run the parser out of stack, were it to see it.
+    const auto deep = juce::String::repeatedString ("[", 200000) + juce::String::repeatedString ("]", 200000);
+    writeFile (userFile ("Deep"), R"({"parameters": {"DEPTH_PARAM": 0.35}, "customState": )" + deep + "}");
+    setPlainValues (processor, unusualSetting);
+    log.clear();
+
+    EXPECT_FALSE (presets.loadPreset ("Deep"));
+    EXPECT_FALSE (presets.loadPresetFromFile (userFile ("Deep")));
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + userFile ("Deep").getFullPathName() });
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+}
+
+TEST (SafeText, MeasuresJsonDepthAsTheParserWouldNest)
+{
+    const auto nested = [] (int depth) { return juce::String::repeatedString ("[", depth) + juce::String::repeatedString ("]", depth); };
+    const auto limit = SafeText::maximumJsonDepth;
+
+    struct Row { juce::String text; bool within; };
+
+    const Row rows[] = {
+        { "",                                                        true },
+        { R"({"parameters": {"DEPTH_PARAM": 0.5}})",                 true },
+        { nested (limit),                                            true },
+        { nested (limit + 1),                                        false },
+        { "{\"a\": " + nested (limit) + "}",                          false },
+        { "[\"" + juce::String::repeatedString ("[", 1000) + "\"]",  true },    // inside a string
+        { "['" + juce::String::repeatedString ("{", 1000) + "']",    true },
+        { "[\"\\\"" + juce::String::repeatedString ("[", 1000) + "\"]", true },  // an escaped quote does not end it
+        { "[\"\\\\\"" + nested (limit + 1) + "]",                 false },   // an escaped backslash does
+        { "[]" + nested (limit + 1),                                 true },    // never parsed
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (SafeText::isWithinJsonDepth (row.text), row.within) << row.text.substring (0, 60);
+
+    EXPECT_TRUE (SafeText::parseJson (nested (limit + 1)).isVoid());
+    EXPECT_TRUE (SafeText::parseJson (nested (3)).isArray());
+}
+
+TEST (SafeText, AcceptsOnlyWellFormedUtf8)
+{
+    struct Row { const char* bytes; size_t size; bool wellFormed; };
+
+    const Row rows[] = {
+        { "",                       0, true },
+        { "plain ascii",           11, true },
+        { "nul\0inside",           11, true },
+        { "\xc3\xa9",               2, true },      // U+00E9
+        { "\xe5\x90\x8d",           3, true },      // U+540D
+        { "\xf0\x9f\x8e\xb8",        4, true },      // U+1F3B8
+        { "\xf4\x8f\xbf\xbf",        4, true },      // U+10FFFF
+        { "\xc3",                   1, false },     // cut short
+        { "\xe5\x90",               2, false },
+        { "\xe5\x90\xff",           3, false },     // third byte is no continuation byte
+        { "\xe5\x90\x22",           3, false },
+        { "\x80",                   1, false },     // continuation byte first
+        { "\xc0\xaf",               2, false },     // overlong "/"
+        { "\xe0\x80\xaf",           3, false },     // overlong "/"
+        { "\xed\xa0\x80",           3, false },     // surrogate U+D800
+        { "\xf4\x90\x80\x80",        4, false },     // above U+10FFFF
+        { "\xff",                   1, false },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (SafeText::isWellFormedUtf8 (row.bytes, row.size), row.wellFormed)
+            << juce::String::toHexString (row.bytes, (int) row.size);
+}
+
+TEST_F (PresetFileTest, UnknownNameIsNotFound)
+{
+    log.clear();
+
+    EXPECT_FALSE (presets.loadPreset ("Nothing Here"));
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset not found: Nothing Here" });
+    EXPECT_EQ (presets.currentPresetName, "Default");
+}
+
+TEST_F (PresetFileTest, NameLookupIsTheFileSystems)
+{
+    // Case-sensitive here: another spelling finds no file. (Windows would find it,
+    // and the caller's spelling would become current.)
+    log.clear();
+    EXPECT_EQ (presets.loadPreset ("glitch"), ! juce::File::areFileNamesCaseSensitive());
+
+    // A folder named like a preset file is no preset.
+    ASSERT_TRUE (factoryFile ("Glitch").deleteFile());
+    ASSERT_TRUE (factoryFile ("Glitch").createDirectory());
+    EXPECT_FALSE (presets.isFactoryPreset ("Glitch"));
+    EXPECT_FALSE (presets.loadPreset ("Glitch"));
+}
+
+TEST_F (PresetFileTest, FactoryTestOfTheEmptyNameLooksForDotJson)
+{
+    EXPECT_FALSE (presets.isFactoryPreset (""));
+
+    writeFile (factoryFolder().getChildFile (".json"), "{}");
+    EXPECT_TRUE (presets.isFactoryPreset (""));
+}
+
+//==============================================================================
+TEST_F (PresetFileTest, FileFromElsewhereLoadsUnderItsNameWithoutTheLastExtension)
+{
+    const auto elsewhere = home.getFolder().getChildFile ("Downloads").getChildFile ("My Preset.old.json");
+    writeFile (elsewhere, R"({"parameters": {"DEPTH_PARAM": 0.35}})");
+    log.clear();
+
+    EXPECT_TRUE (presets.loadPresetFromFile (elsewhere));
+
+    EXPECT_FLOAT_EQ (plainValuesOf (processor)[1], 35.0f);
+    EXPECT_EQ (presets.currentPresetName, "My Preset.old");
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset loaded from file: " + elsewhere.getFullPathName() });
+    EXPECT_FALSE (userFolder().exists()) << "the file is not copied into the preset folder";
+}
+
+TEST_F (PresetFileTest, LoadingFromAFolderOrNothingIsFileNotFound)
+{
+    const juce::File targets[] = { factoryFolder(), home.getFolder().getChildFile ("missing.json"), juce::File() };
+
+    for (const auto& target : targets)
+    {
+        log.clear();
+        EXPECT_FALSE (presets.loadPresetFromFile (target));
+        EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] File not found: " + target.getFullPathName() });
+    }
+
+    EXPECT_EQ (presets.currentPresetName, "Default");
+}
+
+//==============================================================================
+TEST_F (PresetFileTest, DeletingTheCurrentPresetFallsBackToDefaultWithoutTouchingParameters)
+{
+    setPlainValues (processor, unusualSetting);
+    ASSERT_TRUE (presets.savePreset ("Other"));
+    ASSERT_TRUE (presets.savePreset ("Current"));
+    log.clear();
+
+    EXPECT_TRUE (presets.deletePreset ("Other"));
+    EXPECT_EQ (presets.currentPresetName, "Current");
+
+    EXPECT_TRUE (presets.deletePreset ("Current"));
+    EXPECT_EQ (presets.currentPresetName, "Default");
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+
+    EXPECT_FALSE (userFile ("Other").exists());
+    EXPECT_FALSE (userFile ("Current").exists());
+    EXPECT_TRUE (log.getLines().isEmpty()) << "deleting a user preset is silent";
+}
+
+TEST_F (PresetFileTest, DeletingAnotherSpellingOfTheCurrentNameKeepsTheName)
+{
+    ASSERT_TRUE (presets.savePreset ("Mixed"));
+
+    presets.deletePreset ("MIXED");     // deletes on Windows, finds nothing here
+    EXPECT_EQ (presets.currentPresetName, "Mixed");
+}
+
+TEST_F (PresetFileTest, DeletingWhatIsNoUserPresetAnswersFalse)
+{
+    log.clear();
+
+    EXPECT_FALSE (presets.deletePreset ("No Such Preset"));     // the user folder does not even exist
+    ASSERT_TRUE (presets.savePreset ("Kept"));
+    log.clear();
+    EXPECT_FALSE (presets.deletePreset ("No Such Preset"));
+    EXPECT_TRUE (log.getLines().isEmpty());
+
+    EXPECT_FALSE (presets.deletePreset ("Helicopter"));
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Cannot delete factory preset: Helicopter" });
+    EXPECT_TRUE (factoryFile ("Helicopter").existsAsFile());
+
+    ASSERT_TRUE (userFile ("Folder").createDirectory());
+    EXPECT_FALSE (presets.deletePreset ("Folder"));
+    EXPECT_TRUE (userFile ("Folder").isDirectory());
+
+    EXPECT_EQ (presets.currentPresetName, "Kept");
+}
+
+TEST_F (PresetFileTest, FileAddedToTheFactoryFolderByHandCannotBeOverwrittenOrDeleted)
+{
+    writeFile (factoryFile ("Hand Made"), "{}");
+    log.clear();
+
+    EXPECT_FALSE (presets.savePreset ("Hand Made"));
+    EXPECT_FALSE (presets.deletePreset ("Hand Made"));
+
+    EXPECT_EQ (log.getLines(), (juce::StringArray { "[PresetManager] Cannot overwrite factory preset: Hand Made",
+                                                    "[PresetManager] Cannot delete factory preset: Hand Made" }));
+    EXPECT_TRUE (factoryFile ("Hand Made").existsAsFile());
+}
+
+TEST_F (PresetFileTest, MissingUserFolderMeansNotFound)
+{
+    log.clear();
+
+    EXPECT_FALSE (presets.loadPreset ("Mine"));
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset not found: Mine" });
+}
