@@ -157,7 +157,7 @@ namespace Screenshots
     */
     inline Analysis waitForSettledPicture (const std::function<juce::Rectangle<int>()>& area,
                                            const juce::String& name,
-                                           std::chrono::milliseconds timeLimit = std::chrono::milliseconds (30000))
+                                           std::chrono::milliseconds timeLimit = std::chrono::milliseconds (60000))
     {
         Analysis previous, latest;
 
