@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
 #include "processor/ParameterIds.h"
 #include "presets/FactoryPresets.h"
 #include "presets/StateBlockGuard.h"
@@ -311,8 +312,7 @@ float BrenvikTremoloAudioProcessor::getLfoValue (float phase, int waveform, floa
 //==============================================================================
 juce::AudioProcessorEditor* BrenvikTremoloAudioProcessor::createEditor()
 {
-    // Until the web editor lands, the framework's generic parameter editor stands in.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new BrenvikTremoloAudioProcessorEditor (*this);
 }
 
 //==============================================================================
