@@ -8,12 +8,6 @@ using namespace FuzzSupport;
 
 namespace
 {
-    juce::MemoryBlock& freshState()
-    {
-        static juce::MemoryBlock block = saveState (getProcessor());
-        return block;
-    }
-
     juce::String toPresetFileText (const juce::var& preset)
     {
         return juce::JSON::toString (preset, juce::JSON::FormatOptions {}
@@ -24,16 +18,7 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    auto& processor = getProcessor();
-
-    // The custom-state hooks are empty in the plug-in; a reader here fuzzes what they would get.
-    processor.presetManager.setCustomState = [] (const juce::var& state)
-    {
-        juce::ignoreUnused (juce::JSON::toString (state));
-    };
-
-    freshState();
-    return 0;
+    return initialise();
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

@@ -5,28 +5,9 @@
 
 using namespace FuzzSupport;
 
-namespace
-{
-    juce::MemoryBlock& freshState()
-    {
-        static juce::MemoryBlock block = saveState (getProcessor());
-        return block;
-    }
-}
-
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    auto& processor = getProcessor();
-
-    // Nothing installs this hook in the plug-in, but it may one day: give parsed custom
-    // state a reader, so that its parsing is fuzzed too.
-    processor.presetManager.setCustomState = [] (const juce::var& state)
-    {
-        juce::ignoreUnused (juce::JSON::toString (state));
-    };
-
-    freshState();
-    return 0;
+    return initialise();
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)

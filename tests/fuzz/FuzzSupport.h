@@ -67,6 +67,28 @@ namespace FuzzSupport
         return block;
     }
 
+    /** The state of a freshly made processor, taken once. */
+    inline juce::MemoryBlock& freshState()
+    {
+        static juce::MemoryBlock block = saveState (getProcessor());
+        return block;
+    }
+
+    /** Start-up shared by the targets. Nothing installs the custom-state hook in the
+        plug-in, but it may one day: give parsed custom state a reader, so that its
+        parsing is fuzzed too.
+    */
+    inline int initialise()
+    {
+        getProcessor().presetManager.setCustomState = [] (const juce::var& state)
+        {
+            juce::ignoreUnused (juce::JSON::toString (state));
+        };
+
+        freshState();
+        return 0;
+    }
+
     inline void restoreState (BrenvikTremoloAudioProcessor& processor, const juce::MemoryBlock& block)
     {
         processor.setStateInformation (block.getData(), (int) block.getSize());
