@@ -514,7 +514,9 @@ TEST_F (PageInRealEditor, SavedPresetsAreListedUnderUserWhenTheListIsOpened)
         << "the Save button opened no dialog";
     ASSERT_TRUE (MessageThread::run ([] { return FileDialogs::chooseFile (*FileDialogs::openDialogs().front(), "My Wobble"); }));
 
-    // The page reports the change once it has read the list again.
+    // The page reports the change once it has read the list again. It keeps the list it
+    // last read, and only a save, load or deletion through its own preset bar reads it
+    // again: this read also brings in the preset saved above by the bare native call.
     EXPECT_TRUE (waitForConsoleLine ("Preset loaded: My Wobble"))
         << "the page logged: " << page->evaluate ("window.__quiveraLog").describe();
     EXPECT_EQ (currentPresetName(), "My Wobble");
