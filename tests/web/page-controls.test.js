@@ -80,6 +80,35 @@ describe ("knobs", () =>
         });
     }
 
+    test ("a quick drag loses no travel when the relay reports each step back late", async () =>
+    {
+        // As in the real editor, where a report can arrive after the next step has gone out.
+        const { page } = await session.openPage ({ viewport: tallView, editor: { parameters: { speed: 0 }, reportDelayMs: 40 } });
+        const box = await page.locator ("#speedKnob").boundingBox();
+        const x = box.x + box.width / 2;
+        const y = box.y + box.height / 2;
+
+        await page.mouse.move (x, y);
+        await page.mouse.down();
+        await page.mouse.move (x, y - 100, { steps: 20 });
+        await settle (page);
+        const halfway = await callEditor (page, "normalised", "speed");
+        assert.ok (halfway > 0.49 && halfway < 0.51, `after 100 pixels: ${halfway}`);
+
+        await page.mouse.move (x, y - 200, { steps: 20 });
+        await settle (page);
+        assert.equal (await callEditor (page, "normalised", "speed"), 1);
+
+        await page.mouse.move (x, y - 140, { steps: 12 });
+        await page.mouse.up();
+        await settle (page);
+        const lowered = await callEditor (page, "normalised", "speed");
+        assert.ok (lowered > 0.69 && lowered < 0.71, `after 60 pixels down: ${lowered}`);
+        assert.equal (await text (page, "#speedValue"), (0.1 + lowered * 19.9).toFixed (1) + " Hz");
+
+        await page.close();
+    });
+
     test ("the read-outs follow the parameters with one decimal", async () =>
     {
         const { page } = await session.openPage();

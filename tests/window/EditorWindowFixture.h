@@ -23,9 +23,23 @@ namespace EditorWindowTesting
     {
     public:
         HostWindow()
-            : DocumentWindow ("Quivera", juce::Colours::darkgrey, 0, true)
+            : DocumentWindow ("Quivera", juce::Colours::darkgrey, 0, false)
         {
             setUsingNativeTitleBar (true);
+        }
+
+        /** Puts the editor into the window and the window, still hidden, on the desktop.
+
+            The window goes onto the desktop only once it has its size and place: made
+            there at once, it would start at the framework's smallest window size, and a
+            late notice of that size from the window manager could shrink it, and the
+            editor with it, after it had been given the editor's size.
+        */
+        void placeOnDesktop (juce::Component& editor, juce::Point<int> topLeft)
+        {
+            setContentNonOwned (&editor, true);
+            setTopLeftPosition (topLeft);
+            addToDesktop();
         }
 
         void closeButtonPressed() override {}
@@ -85,8 +99,7 @@ protected:
             openEditor.reset (editor);
 
             window = std::make_unique<HostWindow>();
-            window->setContentNonOwned (editor, true);
-            window->setTopLeftPosition (60, 60);
+            window->placeOnDesktop (*editor, { 60, 60 });
 
             if (show)
                 window->setVisible (true);

@@ -61,8 +61,7 @@ TEST_F (RealWindow, RequestsThePageOnceWhenFirstShownAndNeverAgain)
     {
         window->clearContentComponent();
         secondWindow = std::make_unique<HostWindow>();
-        secondWindow->setContentNonOwned (editor, true);
-        secondWindow->setTopLeftPosition (400, 300);
+        secondWindow->placeOnDesktop (*editor, { 400, 300 });
         secondWindow->setVisible (true);
         window.reset();
         window = std::move (secondWindow);

@@ -14,7 +14,7 @@ namespace
     {
     public:
         HostWindow()
-            : DocumentWindow ("Quivera (hosted)", juce::Colours::darkgrey, 0, true)
+            : DocumentWindow ("Quivera (hosted)", juce::Colours::darkgrey, 0, false)
         {
             setUsingNativeTitleBar (true);
         }
@@ -50,6 +50,9 @@ protected:
             window = std::make_unique<HostWindow>();
             window->setContentOwned (editor, true);
             window->setTopLeftPosition (80, 80);
+
+            // On the desktop only now that it has a size and place (see EditorWindowFixture.h).
+            window->addToDesktop();
             window->setVisible (true);
             return editor;
         });

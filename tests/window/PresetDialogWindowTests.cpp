@@ -1,59 +1,10 @@
 #include "EditorWindowFixture.h"
+#include "FileDialogs.h"
+
+using namespace FileDialogs;
 
 namespace
 {
-    /** The file dialogs that are open on the desktop. Call on the message thread. */
-    std::vector<juce::FileChooserDialogBox*> openDialogs()
-    {
-        std::vector<juce::FileChooserDialogBox*> dialogs;
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (desktop.getComponent (i)))
-                if (dialog->isShowing())
-                    dialogs.push_back (dialog);
-
-        return dialogs;
-    }
-
-    template <typename ComponentType>
-    ComponentType* findDescendant (juce::Component& parent, const std::function<bool (ComponentType&)>& matches = {})
-    {
-        for (auto* child : parent.getChildren())
-        {
-            if (auto* found = dynamic_cast<ComponentType*> (child))
-                if (! matches || matches (*found))
-                    return found;
-
-            if (auto* found = findDescendant<ComponentType> (*child, matches))
-                return found;
-        }
-
-        return nullptr;
-    }
-
-    /** Types a file name into the dialog and presses its Save or Open button, as a user would. */
-    bool chooseFile (juce::FileChooserDialogBox& dialog, const juce::String& fileName)
-    {
-        auto* browser = findDescendant<juce::FileBrowserComponent> (dialog);
-
-        if (browser == nullptr)
-            return false;
-
-        browser->setFileName (fileName);
-
-        auto* confirm = findDescendant<juce::TextButton> (dialog, [browser] (juce::TextButton& button)
-        {
-            return button.getButtonText() == browser->getActionVerb();
-        });
-
-        if (confirm == nullptr)
-            return false;
-
-        confirm->triggerClick();
-        return true;
-    }
-
     /** The page's answer to a dialog call, as "success"/"name" text for messages. */
     std::string describeAnswer (const PageDriver::Result& result)
     {
@@ -133,13 +84,7 @@ TEST_F (PresetDialogWindow, CancellingAnswersFalseWithAnEmptyName)
     ASSERT_TRUE (waitForDialogs (1)) << "the load dialog did not open";
     EXPECT_EQ (MessageThread::run ([] { return openDialogs().front()->getName(); }).toStdString(), "Load Preset");
 
-    MessageThread::run ([]
-    {
-        auto* dialog = openDialogs().front();
-
-        if (auto* cancel = findDescendant<juce::TextButton> (*dialog, [] (juce::TextButton& b) { return b.getButtonText() == "Cancel"; }))
-            cancel->triggerClick();
-    });
+    ASSERT_TRUE (MessageThread::run ([] { return cancel (*openDialogs().front()); }));
 
     const auto answer = page.finish (call);
     ASSERT_TRUE (answer.succeeded()) << describeAnswer (answer);

@@ -92,7 +92,12 @@ function installEditorEmulation (config)
 
     const relayValues = {};
 
-    function send (eventId, payload)
+    // The real editor's reports cross processes and the message loop; reportDelayMs holds
+    // each parameter report back that long, so that several page steps can go out before
+    // the report of the first comes back.
+    const reportDelayMs = config.reportDelayMs || 0;
+
+    function send (eventId, payload, delayMs = 0)
     {
         editor.sent.push ({ eventId, payload });
         ++editor.pendingSends;
@@ -101,7 +106,7 @@ function installEditorEmulation (config)
         {
             --editor.pendingSends;
             window.__JUCE__.backend.emitByBackend (eventId, JSON.stringify (payload));
-        }, 0);
+        }, delayMs);
     }
 
     function relayEventId (id)
@@ -118,11 +123,11 @@ function installEditorEmulation (config)
         if (parameter.kind === "slider")
         {
             relayValues[id] = plain;
-            send (relayEventId (id), { eventType: "valueChanged", value: plain });
+            send (relayEventId (id), { eventType: "valueChanged", value: plain }, reportDelayMs);
         }
         else
         {
-            send (relayEventId (id), { eventType: "valueChanged", value: plain >= 0.5 });
+            send (relayEventId (id), { eventType: "valueChanged", value: plain >= 0.5 }, reportDelayMs);
         }
     }
 
