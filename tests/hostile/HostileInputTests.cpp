@@ -472,7 +472,9 @@ TEST_F (HostileInput, LinksInTheUserFolderAreReplacedOrRemovedNeverWrittenThroug
 //==============================================================================
 namespace
 {
-    /** Every kind of value the page's bridge could hand a native function. */
+    /** Every kind of value the page's bridge could hand a native function. Not a number
+        and infinity cannot come: the page's calls travel as JSON, which has neither.
+    */
     std::vector<std::pair<std::string, juce::var>> argumentsOfEveryType()
     {
         juce::Array<juce::var> array { 1, "two", juce::var() };
@@ -488,8 +490,7 @@ namespace
             { "a negative integer",      -1 },
             { "a 64-bit integer",        (juce::int64) 0x7fffffffffffffffLL },
             { "a fraction",              0.5 },
-            { "not a number",            std::numeric_limits<double>::quiet_NaN() },
-            { "infinity",                std::numeric_limits<double>::infinity() },
+            { "a huge number",           1.0e300 },
             { "an empty text",           "" },
             { "a blank",                 " " },
             { "a text of a megabyte",    juce::String::repeatedString ("n", 1024 * 1024) },

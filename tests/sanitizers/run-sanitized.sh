@@ -25,8 +25,10 @@ source "$here/clang-build.sh"
 
 compiler_flags() {
     case "$1" in
-        # Every report is an error that stops the program at once.
-        address) echo "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer" ;;
+        # Every report is an error that stops the program (halt_on_error below). Signed
+        # overflow is recoverable only so that the fuzzers' ubsan.supp can name the two
+        # cases in JUCE's number parsing that are accepted, for the reasons given there.
+        address) echo "-fsanitize=address,undefined -fno-sanitize-recover=all -fsanitize-recover=signed-integer-overflow -fno-omit-frame-pointer" ;;
         thread)  echo "-fsanitize=thread -fno-omit-frame-pointer" ;;
         *)       die "unknown sanitizer '$1' (address or thread)" ;;
     esac
@@ -51,7 +53,7 @@ export_runtime_options() {
     # runs at every exit.
     export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:print_suppressions=0"
     export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
-    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:print_summary=1"
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:print_summary=1:suppressions=$here/../fuzz/ubsan.supp"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
 }
 
