@@ -1,7 +1,8 @@
 #pragma once
 
-#include "host/PluginHost.h"
 #include "load/FactoryTexts.h"
+
+#include <juce_events/juce_events.h>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -16,8 +17,8 @@ namespace juce::detail
     bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
-/** A host's process as the load tests and benchmarks see it: its memory, its message
-    queue, and the factory preset files that every plug-in instance writes.
+/** A process that runs the plug-in, as the load tests and benchmarks see it: its memory,
+    its message queue, and the factory preset files that every instance writes.
 */
 namespace HostProcess
 {
@@ -81,10 +82,5 @@ namespace HostProcess
             return "the factory folder holds " + juce::String (numFiles) + " files";
 
         return {};
-    }
-
-    inline std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, int blockSize)
-    {
-        return PluginHost::createInstance (PluginHost::getBundleUnderTest(), sampleRate, blockSize);
     }
 }

@@ -1,3 +1,4 @@
+#include "host/PluginHost.h"
 #include "load/HostProcess.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ namespace
         for (int i = 0; i < numTracks; ++i)
         {
             auto track = std::make_unique<Track>();
-            track->instance = HostProcess::createInstance (sampleRate, blockSize);
+            track->instance = PluginHost::createInstance (PluginHost::getBundleUnderTest(), sampleRate, blockSize);
             track->playHead.bpm = 60.0 + 10.0 * (i % 12);
 
             // Every instance rewrites the factory presets; not one may leave them otherwise.
@@ -189,7 +190,7 @@ TEST (Load, TwoHundredInstancesOneAfterAnotherLeaveTheMemoryWhereItWas)
 {
     const auto makePlayAndDrop = [] (int i)
     {
-        auto instance = HostProcess::createInstance (sampleRate, blockSize);
+        auto instance = PluginHost::createInstance (PluginHost::getBundleUnderTest(), sampleRate, blockSize);
 
         const auto problem = HostProcess::factoryFilesProblem();
         EXPECT_TRUE (problem.isEmpty()) << "after making instance " << i << ": " << problem;
