@@ -1,5 +1,6 @@
 #include "common/TemporaryHome.h"
 #include "load/HostProcess.h"
+#include "presets/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -31,6 +32,20 @@ namespace
         }
 
         state.SetLabel ("construct and prepare one processor");
+    }
+
+    /** The part of construction that touches the disk: the ten factory preset files, each
+        written to a temporary file and moved into place.
+    */
+    void factoryPresetWrites (benchmark::State& state)
+    {
+        Processor processor;
+        const auto records = FactoryPresets::create();
+
+        for (auto _ : state)
+            processor.presetManager.initialiseFactoryPresets (records);
+
+        state.SetLabel ("write the ten factory preset files");
     }
 
     /** One stereo block straight into processBlock, sine, default setting, pan sync as given. */
@@ -92,6 +107,7 @@ namespace
 }
 
 BENCHMARK (directConstruction)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (factoryPresetWrites)->Unit (benchmark::kMillisecond);
 BENCHMARK (directBlock)->ArgNames ({ "panSync", "block" })->ArgsProduct ({ { 0, 1 }, { 64, 512 } });
 BENCHMARK (directMemoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
 

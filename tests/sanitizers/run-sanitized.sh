@@ -47,14 +47,12 @@ targets_for() {
 }
 
 export_runtime_options() {
-    local suppressions="$here/suppressions"
-
-    # halt_on_error: the first report ends the process with a failure. LeakSanitizer
-    # runs at every exit.
-    export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:print_suppressions=0"
-    export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+    # halt_on_error: the first report ends the process with a failure. LeakSanitizer runs
+    # at every exit. Nothing is suppressed but the two cases of signed overflow in JUCE's
+    # number parsing that the fuzzers accept (see tests/fuzz/ubsan.supp for why).
+    export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:print_summary=1:suppressions=$here/../fuzz/ubsan.supp"
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:print_suppressions=0"
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 }
 
 build() {
