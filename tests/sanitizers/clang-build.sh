@@ -41,6 +41,9 @@ clang_build() {
         "${cmake_options[@]}" "${launcher[@]}" > "$build_dir.configure.log" 2>&1 \
         || { cat "$build_dir.configure.log"; die "configuring the $label build failed"; }
 
+    # JUCE's build loads the plug-in once to write its VST3 manifest, and a loaded plug-in
+    # writes its factory presets under HOME: give the build a home of its own.
     log "Building the $label targets"
-    cmake --build "$build_dir" --parallel "${QUIVERA_JOBS:-$(nproc)}" --target "${targets[@]}"
+    mkdir -p "$build_dir/build-home"
+    HOME="$build_dir/build-home" cmake --build "$build_dir" --parallel "${QUIVERA_JOBS:-$(nproc)}" --target "${targets[@]}"
 }

@@ -60,9 +60,7 @@ build() {
     local targets
     read -r -a targets <<< "$(targets_for "$sanitizer")"
 
-    # JUCE's build runs the freshly built plug-in once to write its VST3 manifest; that
-    # run is part of building, not a test, so it leaves leak checking out.
-    ASAN_OPTIONS="detect_leaks=0" clang_build "$sanitizer sanitizer" "$build_dir" "$juce_dir" \
+    clang_build "$sanitizer sanitizer" "$build_dir" "$juce_dir" \
         "$(compiler_flags "$sanitizer")" -DQUIVERA_SANITIZER_BUILD="$sanitizer" -- "${targets[@]}"
 }
 
@@ -103,7 +101,9 @@ run() {
         name="$1"
         dir="$QUIVERA_SANITIZED_WORK/case-$name"
         mkdir -p "$dir/home"
-        if (cd "$dir" && HOME="$dir/home" "$QUIVERA_SANITIZED_BINARY" --gtest_filter="$name" > "$dir.log" 2>&1) \
+        # A case that hangs is ended, and fails, rather than holding up the whole run.
+        if (cd "$dir" && HOME="$dir/home" timeout --kill-after=10 600 \
+                "$QUIVERA_SANITIZED_BINARY" --gtest_filter="$name" > "$dir.log" 2>&1) \
             && grep -q "^\[  PASSED  \] 1 test" "$dir.log"; then
             echo "passed $name"
         else
