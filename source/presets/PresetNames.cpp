@@ -59,17 +59,18 @@ namespace PresetNames
 
     juce::String forLog (const juce::String& name)
     {
-        juce::String result;
-        result.preallocateBytes (name.getNumBytesAsUTF8());
+        // Collected in a stream: appending to a juce::String character by character measures
+        // the whole string at every step, which takes minutes for a name of a few megabytes.
+        juce::MemoryOutputStream result (name.getNumBytesAsUTF8());
 
         for (auto c : name)
         {
             if (isControlCharacter (c))
                 result << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
             else
-                result += c;
+                result.appendUTF8Char (c);
         }
 
-        return result;
+        return result.toUTF8();
     }
 }

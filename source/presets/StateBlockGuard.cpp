@@ -42,4 +42,20 @@ namespace StateBlockGuard
 
         return true;
     }
+
+    bool isCutShort (const void* data, int sizeInBytes)
+    {
+        constexpr juce::uint32 magic = 0x21324356;
+
+        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magic)
+            return false;
+
+        const auto length = (int) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4);
+
+        if (length <= 0 || sizeInBytes - 8 >= length)
+            return false;
+
+        const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, sizeInBytes - 8);
+        return ! text.trimEnd().endsWithChar ('>');
+    }
 }

@@ -32,4 +32,14 @@ namespace StateBlockGuard
         as safe.
     */
     bool isSafeToParse (const void* data, int sizeInBytes);
+
+    /** True when the block is shorter than its length word says and the text it holds
+        stops before a closing '>': a state cut off inside an element's opening tag.
+
+        JUCE's XML parser takes such a fragment for a whole element, attribute values cut
+        off and all (it reports a missing closing tag only for elements that have begun
+        their content), so a damaged block would rename the current preset to a piece of
+        its name, or to "Default", although it holds no state at all.
+    */
+    bool isCutShort (const void* data, int sizeInBytes);
 }

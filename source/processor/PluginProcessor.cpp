@@ -324,8 +324,9 @@ void BrenvikTremoloAudioProcessor::getStateInformation (juce::MemoryBlock& destD
 
 void BrenvikTremoloAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // A block that would hang the framework's XML parser changes nothing, like any other unreadable block.
-    if (! StateBlockGuard::isSafeToParse (data, sizeInBytes))
+    // A block that would hang the framework's XML parser, or that was cut off where the parser
+    // would still find an element, changes nothing, like any other unreadable block.
+    if (! StateBlockGuard::isSafeToParse (data, sizeInBytes) || StateBlockGuard::isCutShort (data, sizeInBytes))
         return;
 
     if (auto xml = getXmlFromBinary (data, sizeInBytes))

@@ -16,13 +16,10 @@ set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../../scripts/common.sh"
+source "$here/../sanitizers/clang-build.sh"
 
 build() {
     local build_dir="$1" juce_dir="$2"
-    command -v clang++ >/dev/null 2>&1 || die "clang++ is missing: run scripts/setup.sh"
-
-    local launcher=()
-    command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
     # Instrument everything, JUCE included; only the fuzz targets link libFuzzer's main.
     # Every undefined-behaviour report stops the run (halt_on_error below); signed overflow
@@ -30,22 +27,8 @@ build() {
     local flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
     flags+=" -fsanitize-recover=signed-integer-overflow -fno-omit-frame-pointer"
 
-    # Line tables are enough for reports with file and line, and compile much faster than full debug info.
-    local optimisation="-O1 -gline-tables-only -DNDEBUG"
-
-    log "Configuring the fuzz build in $build_dir"
-    cmake -S "$QUIVERA_ROOT" -B "$build_dir" -G Ninja \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="$optimisation" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$optimisation" \
-        -DQUIVERA_JUCE_DIR="$juce_dir" -DQUIVERA_BUILD_TESTS=ON -DQUIVERA_FUZZ_BUILD=ON \
-        "${launcher[@]}" > "$build_dir.configure.log" 2>&1 \
-        || { cat "$build_dir.configure.log"; die "configuring the fuzz build failed"; }
-
-    log "Building the fuzz targets"
-    cmake --build "$build_dir" --parallel "${QUIVERA_JOBS:-$(nproc)}" \
-        --target QuiveraFuzzStateBlock QuiveraFuzzPresetData
+    clang_build fuzz "$build_dir" "$juce_dir" "$flags" -DQUIVERA_FUZZ_BUILD=ON \
+        -- QuiveraFuzzStateBlock QuiveraFuzzPresetData
 }
 
 run() {

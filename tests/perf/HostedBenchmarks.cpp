@@ -1,0 +1,169 @@
+#include "common/TemporaryHome.h"
+#include "host/PluginHost.h"
+#include "load/HostProcess.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <stdexcept>
+
+/** The built bundle as a DAW runs it, through JUCE's VST3 hosting: how long an instance
+    takes to make, what one audio block costs through the plug-in format, and how much
+    memory an instance holds. QuiveraDirectBenchmarks measures the same without the format,
+    so that the two side by side give the wrapper's share. Run on request (see
+    docs/performance.md); nothing here asserts a time.
+*/
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    using Clock = std::chrono::steady_clock;
+
+    /** A new instance from the description that a host keeps after scanning the bundle
+        once, as a DAW makes one when a track gets the plug-in.
+    */
+    std::unique_ptr<juce::AudioPluginInstance> makeInstance (int blockSize)
+    {
+        static const auto description = []
+        {
+            const auto types = PluginHost::describe (PluginHost::getBundleUnderTest());
+
+            if (types.isEmpty())
+                throw std::runtime_error ("no plug-in class found in the bundle under test");
+
+            return *types.getFirst();
+        }();
+
+        juce::VST3PluginFormat format;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+
+        if (instance == nullptr)
+            throw std::runtime_error ("cannot create the plug-in: " + error.toStdString());
+
+        return instance;
+    }
+
+    /** One instance made and ready to play, as when a track gets the plug-in: the factory
+        creates it (its constructor writes the ten factory presets) and the host prepares
+        it. Another instance is alive meanwhile, so the module is already loaded, as it is in
+        any project that uses the plug-in once.
+    */
+    void hostedConstruction (benchmark::State& state)
+    {
+        const auto alreadyLoaded = makeInstance (512);
+
+        for (auto _ : state)
+        {
+            const auto start = Clock::now();
+            auto instance = makeInstance (512);
+            instance->prepareToPlay (sampleRate, 512);
+            state.SetIterationTime (std::chrono::duration<double> (Clock::now() - start).count());
+
+            instance.reset();
+            HostProcess::dispatchPendingMessages();
+        }
+
+        state.SetLabel ("create and prepare one instance, module already loaded");
+    }
+
+    /** The same for the first instance: the host loads the module and reads its factory too. */
+    void hostedConstructionWithModuleLoad (benchmark::State& state)
+    {
+        for (auto _ : state)
+        {
+            const auto start = Clock::now();
+            auto instance = makeInstance (512);
+            instance->prepareToPlay (sampleRate, 512);
+            state.SetIterationTime (std::chrono::duration<double> (Clock::now() - start).count());
+
+            instance.reset();
+            HostProcess::dispatchPendingMessages();
+        }
+
+        state.SetLabel ("the first instance: load the module, create and prepare");
+    }
+
+    /** One stereo block through the hosted plug-in, sine, default setting, pan sync as given. */
+    void hostedBlock (benchmark::State& state)
+    {
+        const auto panSync = state.range (0) != 0;
+        const auto blockSize = (int) state.range (1);
+
+        auto instance = makeInstance (blockSize);
+        instance->getParameters()[4]->setValueNotifyingHost (panSync ? 1.0f : 0.0f);
+        instance->prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (channel, i, 0.5f * std::sin (0.01f * (float) i) + 0.25f);
+
+        juce::MidiBuffer midi;
+
+        for (auto _ : state)
+        {
+            instance->processBlock (buffer, midi);
+            benchmark::ClobberMemory();
+        }
+
+        const auto frames = (double) state.iterations() * blockSize;
+        state.counters["xRealtime"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+        state.SetLabel (panSync ? "Sine, pan sync, through VST3" : "Sine, through VST3");
+    }
+
+    /** The heap and resident memory that each of 64 open instances adds, as counters. */
+    void memoryPerInstance (benchmark::State& state)
+    {
+        constexpr int numInstances = 64;
+
+        for (auto _ : state)
+        {
+            // A first instance loads the module and whatever stays with it.
+            const auto first = makeInstance (512);
+            HostProcess::dispatchPendingMessages();
+
+            const auto heapBefore = HostProcess::heapInUse();
+            const auto residentBefore = HostProcess::residentBytes();
+
+            std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+
+            for (int i = 0; i < numInstances; ++i)
+            {
+                instances.push_back (makeInstance (512));
+                instances.back()->prepareToPlay (sampleRate, 512);
+            }
+
+            HostProcess::dispatchPendingMessages();
+
+            state.counters["heapPerInstance"] = (double) (HostProcess::heapInUse() - heapBefore) / numInstances;
+            state.counters["residentPerInstance"] = (double) (HostProcess::residentBytes() - residentBefore) / numInstances;
+
+            instances.clear();
+            HostProcess::dispatchPendingMessages();
+        }
+
+        state.SetLabel ("bytes per open, prepared instance (512-sample blocks), 64 instances");
+    }
+}
+
+BENCHMARK (hostedConstruction)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (hostedConstructionWithModuleLoad)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (hostedBlock)->ArgNames ({ "panSync", "block" })->ArgsProduct ({ { 0, 1 }, { 64, 512 } });
+BENCHMARK (memoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+int main (int argc, char** argv)
+{
+    // Every instance writes its factory presets under HOME: keep them out of the user's folder.
+    TemporaryHome home;
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
