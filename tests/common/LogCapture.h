@@ -32,6 +32,18 @@ public:
 
     void clear()                                            { lines.clear(); }
 
+    /** The messages so far that start with the given text. */
+    juce::StringArray linesStartingWith (const juce::String& prefix) const
+    {
+        juce::StringArray matching;
+
+        for (const auto& line : lines)
+            if (line.startsWith (prefix))
+                matching.add (line);
+
+        return matching;
+    }
+
 protected:
     void logMessage (const juce::String& message) override  { lines.add (message); }
 

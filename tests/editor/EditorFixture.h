@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/CapturingLogger.h"
+#include "common/LogCapture.h"
 #include "common/EditorTestAccess.h"
 #include "common/TemporaryHome.h"
 #include "processor/PluginProcessor.h"
@@ -59,5 +59,5 @@ protected:
     BrenvikTremoloAudioProcessor processor;
     std::unique_ptr<Editor> editor;
     std::unique_ptr<Access> access;
-    CapturingLogger log;
+    LogCapture log;
 };

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "common/NativeFunctionCall.h"
 
 namespace
 {
@@ -13,20 +14,7 @@ class NativeFunctions  : public EditorFixture
 protected:
     juce::var call (const char* name, const juce::Array<juce::var>& arguments = {})
     {
-        const auto& functions = options.getNativeFunctions();
-        const auto found = functions.find (juce::Identifier (name));
-
-        if (found == functions.end())
-        {
-            ADD_FAILURE() << "no native function named " << name;
-            return {};
-        }
-
-        std::vector<juce::var> answers;
-        found->second (arguments, [&answers] (juce::var answer) { answers.push_back (answer); });
-
-        EXPECT_EQ (answers.size(), 1u) << name << " must answer exactly once, before it returns";
-        return answers.empty() ? juce::var() : answers.front();
+        return callNativeFunction (options, name, arguments);
     }
 
     juce::WebBrowserComponent::Options options = access->createBrowserOptions();

@@ -1,4 +1,5 @@
-#include "common/CapturingLogger.h"
+#include "common/LogCapture.h"
+#include "common/NativeFunctionCall.h"
 #include "common/EditorTestAccess.h"
 #include "presets/PresetNames.h"
 #include "presets/PresetTestSupport.h"
@@ -168,20 +169,7 @@ protected:
     /** Calls a native function as the browser view would and returns its one answer. */
     juce::var call (const char* name, const juce::Array<juce::var>& arguments)
     {
-        const auto& functions = options->getNativeFunctions();
-        const auto found = functions.find (juce::Identifier (name));
-
-        if (found == functions.end())
-        {
-            ADD_FAILURE() << "no native function named " << name;
-            return {};
-        }
-
-        std::vector<juce::var> answers;
-        found->second (arguments, [&answers] (juce::var answer) { answers.push_back (answer); });
-
-        EXPECT_EQ (answers.size(), 1u) << name << " must answer exactly once, before it returns";
-        return answers.empty() ? juce::var() : answers.front();
+        return callNativeFunction (*options, name, arguments);
     }
 
     /** Puts the processor into a known setting under a known name, far from the planted preset's. */
@@ -200,7 +188,7 @@ protected:
     juce::File userFolder() const    { return sentinels.getPresetFolder().getChildFile ("User"); }
 
     SentinelTree sentinels;
-    CapturingLogger log;
+    LogCapture log;
     Processor processor;
     BrenvikPresetManager& presets = processor.presetManager;
     std::unique_ptr<Editor> editor;

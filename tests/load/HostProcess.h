@@ -1,6 +1,6 @@
 #pragma once
 
-#include "load/FactoryTexts.h"
+#include "common/FactoryTexts.h"
 
 #include <juce_events/juce_events.h>
 

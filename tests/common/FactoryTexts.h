@@ -1,8 +1,8 @@
 #pragma once
 
 /** The ten factory preset files as every instance must leave them: file name stem and
-    exact one-line text (members in code-point order of the IDs, each value the
-    single-precision number with at most 15 decimals).
+    exact one-line text, written out by hand from the preset table (members in code-point
+    order of the IDs, each value the single-precision number with at most 15 decimals).
 */
 namespace FactoryTexts
 {
