@@ -1,5 +1,4 @@
 #include "common/ProcessorTestAccess.h"
-#include "common/TemporaryHome.h"
 
 #include <juce_events/juce_events.h>
 #include <benchmark/benchmark.h>
@@ -123,19 +122,3 @@ BENCHMARK (floorLoop)->ArgName ("block")->Arg (64)->Arg (512);
 BENCHMARK (processBlock)
     ->ArgNames ({ "waveform", "panSync", "block" })
     ->ArgsProduct ({ { 0, 1, 2, 3, 4, 5 }, { 0, 1 }, { 64, 512 } });
-
-int main (int argc, char** argv)
-{
-    // The processor writes its factory presets under HOME: keep them out of the user's folder.
-    TemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,4 +1,3 @@
-#include "common/TemporaryHome.h"
 #include "load/HostProcess.h"
 #include "presets/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
@@ -110,19 +109,3 @@ BENCHMARK (directConstruction)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (factoryPresetWrites)->Unit (benchmark::kMillisecond);
 BENCHMARK (directBlock)->ArgNames ({ "panSync", "block" })->ArgsProduct ({ { 0, 1 }, { 64, 512 } });
 BENCHMARK (directMemoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    // Every processor writes its factory presets under HOME: keep them out of the user's folder.
-    TemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,4 +1,3 @@
-#include "common/TemporaryHome.h"
 #include "host/PluginHost.h"
 #include "load/HostProcess.h"
 
@@ -151,19 +150,3 @@ BENCHMARK (hostedConstruction)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (hostedConstructionWithModuleLoad)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (hostedBlock)->ArgNames ({ "panSync", "block" })->ArgsProduct ({ { 0, 1 }, { 64, 512 } });
 BENCHMARK (memoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    // Every instance writes its factory presets under HOME: keep them out of the user's folder.
-    TemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
