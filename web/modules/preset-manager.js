@@ -161,28 +161,25 @@ export class PresetManager
 
     async selectNext()
     {
-        try
-        {
-            const name = await this._selectNextPreset();
-            return name ? await this.loadPreset (name) : false;
-        }
-        catch (error)
-        {
-            console.error (LOG_PREFIX + "selectNext failed:", error);
-            return false;
-        }
+        return this._step (() => this._selectNextPreset(), "selectNext failed:");
     }
 
     async selectPrevious()
     {
+        return this._step (() => this._selectPreviousPreset(), "selectPrevious failed:");
+    }
+
+    /** Asks the editor for the neighbouring name and loads it; an empty answer loads nothing. */
+    async _step (askForName, failureText)
+    {
         try
         {
-            const name = await this._selectPreviousPreset();
+            const name = await askForName();
             return name ? await this.loadPreset (name) : false;
         }
         catch (error)
         {
-            console.error (LOG_PREFIX + "selectPrevious failed:", error);
+            console.error (LOG_PREFIX + failureText, error);
             return false;
         }
     }
