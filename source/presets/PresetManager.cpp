@@ -5,20 +5,36 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace
 {
-    /** Preset files are written on one line, with up to 15 decimals per number. */
-    juce::String toPresetFileText (const juce::var& preset)
-    {
-        return juce::JSON::toString (preset, juce::JSON::FormatOptions {}
-                                                 .withSpacing (juce::JSON::Spacing::singleLine)
-                                                 .withEncoding (juce::JSON::Encoding::utf8)
-                                                 .withMaxDecimalPlaces (15)
-                                                 .withIndentLevel (0));
-    }
-
     constexpr const char* presetFormatVersion = "1.0.0";
+
+    /** A preset object with its members in file order; extra members go after these. */
+    juce::DynamicObject::Ptr createPresetObject (juce::DynamicObject::Ptr parameters,
+                                                 const std::optional<juce::var>& customState,
+                                                 const juce::String& pluginName)
+    {
+        juce::DynamicObject::Ptr preset (new juce::DynamicObject());
+        preset->setProperty ("parameters", juce::var (parameters.get()));
+
+        if (customState.has_value())
+            preset->setProperty ("customState", *customState);
+
+        preset->setProperty ("version", presetFormatVersion);
+        preset->setProperty ("plugin", pluginName);
+        return preset;
+    }
+}
+
+juce::String BrenvikPresetManager::toPresetFileText (const juce::var& preset)
+{
+    return juce::JSON::toString (preset, juce::JSON::FormatOptions {}
+                                             .withSpacing (juce::JSON::Spacing::singleLine)
+                                             .withEncoding (juce::JSON::Encoding::utf8)
+                                             .withMaxDecimalPlaces (15)
+                                             .withIndentLevel (0));
 }
 
 //==============================================================================
@@ -51,22 +67,15 @@ bool BrenvikPresetManager::isFactoryPreset (const juce::String& name) const
 //==============================================================================
 juce::var BrenvikPresetManager::createPresetData() const
 {
-    auto* parameters = new juce::DynamicObject();
+    juce::DynamicObject::Ptr parameters (new juce::DynamicObject());
 
     for (auto* parameter : apvts.processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
             parameters->setProperty (ranged->getParameterID(), (double) ranged->getValue());
 
-    auto* preset = new juce::DynamicObject();
-    preset->setProperty ("parameters", juce::var (parameters));
+    const auto customState = getCustomState ? std::optional<juce::var> (getCustomState()) : std::nullopt;
 
-    if (getCustomState)
-        preset->setProperty ("customState", getCustomState());
-
-    preset->setProperty ("version", presetFormatVersion);
-    preset->setProperty ("plugin", pluginName);
-
-    return juce::var (preset);
+    return juce::var (createPresetObject (parameters, customState, pluginName).get());
 }
 
 bool BrenvikPresetManager::applyPresetData (const juce::var& data)
@@ -111,19 +120,15 @@ void BrenvikPresetManager::initialiseFactoryPresets (const std::vector<FactoryPr
 
     for (const auto& factoryPreset : presets)
     {
-        auto* parameters = new juce::DynamicObject();
+        juce::DynamicObject::Ptr parameters (new juce::DynamicObject());
 
         for (const auto& [parameterId, value] : factoryPreset.parameterValues)
             parameters->setProperty (parameterId, (double) value);
 
-        auto* preset = new juce::DynamicObject();
-        preset->setProperty ("parameters", juce::var (parameters));
+        const auto customState = factoryPreset.customState.isVoid() ? std::nullopt
+                                                                    : std::optional<juce::var> (factoryPreset.customState);
 
-        if (! factoryPreset.customState.isVoid())
-            preset->setProperty ("customState", factoryPreset.customState);
-
-        preset->setProperty ("version", presetFormatVersion);
-        preset->setProperty ("plugin", pluginName);
+        auto preset = createPresetObject (parameters, customState, pluginName);
         preset->setProperty ("factory", true);
 
         // Written afresh every time, so a damaged or edited factory file heals itself.

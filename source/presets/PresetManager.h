@@ -49,6 +49,9 @@ public:
     /** Writes every record into the factory folder, replacing what is there. */
     void initialiseFactoryPresets (const std::vector<FactoryPreset>& presets);
 
+    /** The text of a preset file: the object on one line, up to 15 decimals per number. */
+    static juce::String toPresetFileText (const juce::var& preset);
+
     //==============================================================================
     /** Saves the current parameters as the user preset of this name, replacing one that exists.
         Refuses the empty name, factory names and names that are no plain file name.

@@ -6,16 +6,6 @@
 
 using namespace FuzzSupport;
 
-namespace
-{
-    juce::String toPresetFileText (const juce::var& preset)
-    {
-        return juce::JSON::toString (preset, juce::JSON::FormatOptions {}
-                                                 .withSpacing (juce::JSON::Spacing::singleLine)
-                                                 .withMaxDecimalPlaces (15));
-    }
-}
-
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     return initialise();
@@ -47,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     requireSaneParameters (processor);
 
     // The preset as it would now be saved reads back to the same parameter values.
-    const auto savedText = toPresetFileText (presets.createPresetData());
+    const auto savedText = BrenvikPresetManager::toPresetFileText (presets.createPresetData());
     const auto stateAfter = saveState (processor);
 
     restoreState (processor, freshState());

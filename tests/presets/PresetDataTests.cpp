@@ -107,8 +107,7 @@ TEST_F (PresetDataTest, SetsAndNotifiesTheParametersInTheOrderOfTheFile)
 
 TEST_F (PresetDataTest, PresetObjectHoldsTheParametersInHostOrderThenVersionAndPlugin)
 {
-    const auto text = juce::JSON::toString (presets.createPresetData(), juce::JSON::FormatOptions {}
-                                                                            .withSpacing (juce::JSON::Spacing::singleLine));
+    const auto text = BrenvikPresetManager::toPresetFileText (presets.createPresetData());
 
     EXPECT_EQ (text, R"({"parameters": {"SPEED_PARAM": 0.22110553085804, "DEPTH_PARAM": 0.75, "WAVEFORM_PARAM": 0.0, )"
                      R"("SMOOTHING_PARAM": 0.300000011920929, "PAN_SYNC_PARAM": 0.0, "TEMPO_SYNC_PARAM": 0.0}, )"
