@@ -216,38 +216,30 @@ export class PresetManager
 
     async saveWithDialog()
     {
-        try
-        {
-            const answer = await this._savePresetWithDialog();
-
-            if (answer && answer.success === true)
-            {
-                this.currentPreset = answer.name;
-                this._updateDisplay();
-                await this.refresh();
-                this.onPresetChanged (this.currentPreset);
-                return answer;
-            }
-
-            return failedDialogAnswer();
-        }
-        catch (error)
-        {
-            console.error (LOG_PREFIX + "saveWithDialog failed:", error);
-            return failedDialogAnswer();
-        }
+        return this._runDialog (() => this._savePresetWithDialog(),
+                                (answer) => answer.name,
+                                "saveWithDialog failed:");
     }
 
     async loadFromFile()
     {
+        // A file may be named so that nothing is left once its extension is gone.
+        return this._runDialog (() => this._loadPresetFromFile(),
+                                (answer) => answer.name ? answer.name : "Loaded Preset",
+                                "loadFromFile failed:");
+    }
+
+    /** Runs one of the editor's file dialogs; a successful answer names the new current
+        preset and refreshes the list, anything else answers as a failed dialog. */
+    async _runDialog (openDialog, currentNameFrom, failureText)
+    {
         try
         {
-            const answer = await this._loadPresetFromFile();
+            const answer = await openDialog();
 
             if (answer && answer.success === true)
             {
-                // A file may be named so that nothing is left once its extension is gone.
-                this.currentPreset = answer.name ? answer.name : "Loaded Preset";
+                this.currentPreset = currentNameFrom (answer);
                 this._updateDisplay();
                 await this.refresh();
                 this.onPresetChanged (this.currentPreset);
@@ -258,7 +250,7 @@ export class PresetManager
         }
         catch (error)
         {
-            console.error (LOG_PREFIX + "loadFromFile failed:", error);
+            console.error (LOG_PREFIX + failureText, error);
             return failedDialogAnswer();
         }
     }

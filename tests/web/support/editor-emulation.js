@@ -166,6 +166,15 @@ function installEditorEmulation (config)
         reportToPage (id);
     }
 
+    // While a test holds the relays, first updates wait for releaseRelays().
+    function answerInitialRequest (id)
+    {
+        if (editor.relaysHeld)
+            editor.heldInitialRequests.push (id);
+        else
+            sendInitialUpdate (id);
+    }
+
     function handleSliderEvent (id, event)
     {
         const parameter = parameters[id];
@@ -173,10 +182,7 @@ function installEditorEmulation (config)
         switch (event.eventType)
         {
             case "requestInitialUpdate":
-                if (editor.relaysHeld)
-                    editor.heldInitialRequests.push (id);
-                else
-                    sendInitialUpdate (id);
+                answerInitialRequest (id);
                 break;
 
             case "valueChanged":
@@ -215,10 +221,7 @@ function installEditorEmulation (config)
         switch (event.eventType)
         {
             case "requestInitialUpdate":
-                if (editor.relaysHeld)
-                    editor.heldInitialRequests.push (id);
-                else
-                    sendInitialUpdate (id);
+                answerInitialRequest (id);
                 break;
 
             case "valueChanged":
