@@ -53,6 +53,21 @@ namespace
         }
     }
 
+    struct Gains
+    {
+        std::vector<float> left, right;
+    };
+
+    /** The reference's gains for a first block of n samples from a fresh start. */
+    Gains referenceGains (int numSamples, const Settings& s, bool twoOscillators)
+    {
+        ReferenceEngine::Tremolo reference;
+        Gains gains;
+        reference.run (numSamples, s.speed, (float) sampleRate, s.depth, s.smoothing, s.waveform, twoOscillators,
+                       gains.left, gains.right);
+        return gains;
+    }
+
     /** The gains of a block: the engine's output for an input of 1 on every channel. */
     std::vector<float> gainsOf (const juce::AudioBuffer<float>& buffer, int channel)
     {
@@ -233,9 +248,7 @@ TEST (BlockProcessing, WidensAMonoInputToBothOutputs)
         juce::FloatVectorOperations::fill (buffer.getWritePointer (1), 5.0f, 2048);   // whatever the host left there
         engine.process (buffer);
 
-        ReferenceEngine::Tremolo reference;
-        std::vector<float> leftGain, rightGain;
-        reference.run (2048, s.speed, (float) sampleRate, s.depth, s.smoothing, s.waveform, panSync, leftGain, rightGain);
+        const auto [leftGain, rightGain] = referenceGains (2048, s, panSync);
 
         bool gainsDiffer = false;
 
@@ -263,11 +276,7 @@ TEST (BlockProcessing, ModulatesASingleChannelWithTheCommonLoopEvenWithPanSync)
     auto buffer = constantBuffer (1, 1000, { 1.0f });
     engine.process (buffer);
 
-    ReferenceEngine::Tremolo reference;
-    std::vector<float> leftGain, rightGain;
-    reference.run (1000, s.speed, (float) sampleRate, s.depth, s.smoothing, s.waveform, false, leftGain, rightGain);
-
-    EXPECT_EQ (gainsOf (buffer, 0), leftGain);
+    EXPECT_EQ (gainsOf (buffer, 0), referenceGains (1000, s, false).left);
     EXPECT_EQ (engine.access.smoothedLfoRight(), 0.123f);
 }
 
@@ -287,9 +296,7 @@ TEST (BlockProcessing, ModulatesOnlyTheFirstTwoOfFourChannelsWithOneGain)
         auto buffer = constantBuffer (4, 2000, { 1.0f, 1.0f, 0.25f, -0.5f });
         engine.process (buffer);
 
-        ReferenceEngine::Tremolo reference;
-        std::vector<float> leftGain, rightGain;
-        reference.run (2000, s.speed, (float) sampleRate, s.depth, s.smoothing, s.waveform, false, leftGain, rightGain);
+        const auto leftGain = referenceGains (2000, s, false).left;
 
         EXPECT_EQ (gainsOf (buffer, 0), leftGain);
         EXPECT_EQ (gainsOf (buffer, 1), leftGain);

@@ -1,10 +1,6 @@
-#include "load/HostProcess.h"
+#include "perf/InstanceBenchmarks.h"
 #include "presets/FactoryPresets.h"
 #include "processor/PluginProcessor.h"
-
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 
 /** The plug-in's own code without the plug-in format, for the same measurements as
     QuiveraHostedBenchmarks: making an instance, one block, memory per instance. Side by
@@ -12,24 +8,13 @@
 */
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    using Clock = std::chrono::steady_clock;
+    using namespace InstanceBenchmarks;
     using Processor = BrenvikTremoloAudioProcessor;
 
     /** One processor made and prepared: the constructor writes the ten factory presets. */
     void directConstruction (benchmark::State& state)
     {
-        for (auto _ : state)
-        {
-            const auto start = Clock::now();
-            auto processor = std::make_unique<Processor>();
-            processor->prepareToPlay (sampleRate, 512);
-            state.SetIterationTime (std::chrono::duration<double> (Clock::now() - start).count());
-
-            processor.reset();
-            HostProcess::dispatchPendingMessages();
-        }
-
+        timeCreateAndPrepare (state, [] { return std::make_unique<Processor>(); });
         state.SetLabel ("construct and prepare one processor");
     }
 
@@ -57,22 +42,7 @@ namespace
         processor.apvts.getParameter ("PAN_SYNC_PARAM")->setValueNotifyingHost (panSync ? 1.0f : 0.0f);
         processor.prepareToPlay (sampleRate, blockSize);
 
-        juce::AudioBuffer<float> buffer (2, blockSize);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (channel, i, 0.5f * std::sin (0.01f * (float) i) + 0.25f);
-
-        juce::MidiBuffer midi;
-
-        for (auto _ : state)
-        {
-            processor.processBlock (buffer, midi);
-            benchmark::ClobberMemory();
-        }
-
-        const auto frames = (double) state.iterations() * blockSize;
-        state.counters["xRealtime"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+        processStereoBlocks (state, processor, blockSize);
         state.SetLabel (panSync ? "Sine, pan sync, processBlock" : "Sine, processBlock");
     }
 
@@ -82,23 +52,8 @@ namespace
 
         for (auto _ : state)
         {
-            const Processor first;
-            HostProcess::dispatchPendingMessages();
-
-            const auto heapBefore = HostProcess::heapInUse();
-            std::vector<std::unique_ptr<Processor>> processors;
-
-            for (int i = 0; i < numInstances; ++i)
-            {
-                processors.push_back (std::make_unique<Processor>());
-                processors.back()->prepareToPlay (sampleRate, 512);
-            }
-
-            HostProcess::dispatchPendingMessages();
-            state.counters["heapPerInstance"] = (double) (HostProcess::heapInUse() - heapBefore) / numInstances;
-
-            processors.clear();
-            HostProcess::dispatchPendingMessages();
+            const auto perInstance = measurePerInstanceMemory ([] { return std::make_unique<Processor>(); }, numInstances);
+            state.counters["heapPerInstance"] = perInstance.heapBytes;
         }
 
         state.SetLabel ("bytes per prepared processor, 64 processors");

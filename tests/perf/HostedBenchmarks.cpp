@@ -1,9 +1,6 @@
 #include "host/PluginHost.h"
-#include "load/HostProcess.h"
+#include "perf/InstanceBenchmarks.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <stdexcept>
 
 /** The built bundle as a DAW runs it, through JUCE's VST3 hosting: how long an instance
@@ -14,8 +11,7 @@
 */
 namespace
 {
-    constexpr double sampleRate = 48000.0;
-    using Clock = std::chrono::steady_clock;
+    using namespace InstanceBenchmarks;
 
     /** A new instance from the description that a host keeps after scanning the bundle
         once, as a DAW makes one when a track gets the plug-in.
@@ -49,36 +45,16 @@ namespace
     */
     void hostedConstruction (benchmark::State& state)
     {
-        const auto alreadyLoaded = makeInstance (512);
+        const auto alreadyLoaded = makeInstance (preparedBlockSize);
 
-        for (auto _ : state)
-        {
-            const auto start = Clock::now();
-            auto instance = makeInstance (512);
-            instance->prepareToPlay (sampleRate, 512);
-            state.SetIterationTime (std::chrono::duration<double> (Clock::now() - start).count());
-
-            instance.reset();
-            HostProcess::dispatchPendingMessages();
-        }
-
+        timeCreateAndPrepare (state, [] { return makeInstance (preparedBlockSize); });
         state.SetLabel ("create and prepare one instance, module already loaded");
     }
 
     /** The same for the first instance: the host loads the module and reads its factory too. */
     void hostedConstructionWithModuleLoad (benchmark::State& state)
     {
-        for (auto _ : state)
-        {
-            const auto start = Clock::now();
-            auto instance = makeInstance (512);
-            instance->prepareToPlay (sampleRate, 512);
-            state.SetIterationTime (std::chrono::duration<double> (Clock::now() - start).count());
-
-            instance.reset();
-            HostProcess::dispatchPendingMessages();
-        }
-
+        timeCreateAndPrepare (state, [] { return makeInstance (preparedBlockSize); });
         state.SetLabel ("the first instance: load the module, create and prepare");
     }
 
@@ -92,22 +68,7 @@ namespace
         instance->getParameters()[4]->setValueNotifyingHost (panSync ? 1.0f : 0.0f);
         instance->prepareToPlay (sampleRate, blockSize);
 
-        juce::AudioBuffer<float> buffer (2, blockSize);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (channel, i, 0.5f * std::sin (0.01f * (float) i) + 0.25f);
-
-        juce::MidiBuffer midi;
-
-        for (auto _ : state)
-        {
-            instance->processBlock (buffer, midi);
-            benchmark::ClobberMemory();
-        }
-
-        const auto frames = (double) state.iterations() * blockSize;
-        state.counters["xRealtime"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+        processStereoBlocks (state, *instance, blockSize);
         state.SetLabel (panSync ? "Sine, pan sync, through VST3" : "Sine, through VST3");
     }
 
@@ -118,28 +79,9 @@ namespace
 
         for (auto _ : state)
         {
-            // A first instance loads the module and whatever stays with it.
-            const auto first = makeInstance (512);
-            HostProcess::dispatchPendingMessages();
-
-            const auto heapBefore = HostProcess::heapInUse();
-            const auto residentBefore = HostProcess::residentBytes();
-
-            std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
-
-            for (int i = 0; i < numInstances; ++i)
-            {
-                instances.push_back (makeInstance (512));
-                instances.back()->prepareToPlay (sampleRate, 512);
-            }
-
-            HostProcess::dispatchPendingMessages();
-
-            state.counters["heapPerInstance"] = (double) (HostProcess::heapInUse() - heapBefore) / numInstances;
-            state.counters["residentPerInstance"] = (double) (HostProcess::residentBytes() - residentBefore) / numInstances;
-
-            instances.clear();
-            HostProcess::dispatchPendingMessages();
+            const auto perInstance = measurePerInstanceMemory ([] { return makeInstance (preparedBlockSize); }, numInstances);
+            state.counters["heapPerInstance"] = perInstance.heapBytes;
+            state.counters["residentPerInstance"] = perInstance.residentBytes;
         }
 
         state.SetLabel ("bytes per open, prepared instance (512-sample blocks), 64 instances");
