@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the project into the build folder in the cache.
 # Usage: scripts/configure-and-build.sh [extra CMake arguments...]
+# The tests are built unless QUIVERA_BUILD_TESTS=OFF (scripts/install.sh builds only the
+# plug-in and quivera-render).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -13,10 +15,14 @@ validator_arg=()
 launcher_args=()
 command -v ccache >/dev/null 2>&1 && launcher_args=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
+link_source
+forget_other_source "$QUIVERA_BUILD_DIR" "$QUIVERA_SOURCE_LINK"
+
 log "Configuring in $QUIVERA_BUILD_DIR"
-cmake -S "$QUIVERA_ROOT" -B "$QUIVERA_BUILD_DIR" -G Ninja \
+cmake -S "$QUIVERA_SOURCE_LINK" -B "$QUIVERA_BUILD_DIR" -G Ninja \
     -DCMAKE_BUILD_TYPE="${QUIVERA_BUILD_TYPE:-Release}" \
     -DQUIVERA_JUCE_DIR="$JUCE_DIR" \
+    -DQUIVERA_BUILD_TESTS="${QUIVERA_BUILD_TESTS:-ON}" \
     "${validator_arg[@]}" "${launcher_args[@]}" "$@"
 
 # JUCE's build loads the plug-in once to write its VST3 manifest, and a loaded

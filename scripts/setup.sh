@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Prepares a Debian machine for building Quivera:
-#   1. installs the Debian packages the build and the tests need (only the missing ones);
-#   2. fetches JUCE 8 (Debian's "juce" source package) and the VST3 SDK sources
-#      (Debian's "vst3sdk" source package, for Steinberg's validator) into the cache.
+#   1. installs the Debian packages that are missing;
+#   2. fetches JUCE 8 (Debian's "juce" source package) into the cache, and for the
+#      tests also the VST3 SDK sources (Debian's "vst3sdk" source package) and builds
+#      Steinberg's validator from them.
+#
+#   scripts/setup.sh plugin   what building the plug-in and quivera-render needs
+#   scripts/setup.sh tests    that, and everything the tests need (the default)
 #
 # The sources come from Debian 13 (trixie) through a private apt list and state
 # folder under the cache; the machine's own apt sources are never changed. The
@@ -12,7 +16,13 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-DEBIAN_PACKAGES=(
+PURPOSE="${1:-tests}"
+case "$PURPOSE" in
+    plugin|tests) ;;
+    *) die "usage: scripts/setup.sh [plugin|tests]" ;;
+esac
+
+PLUGIN_PACKAGES=(
     # compiler and build tools
     build-essential cmake ninja-build pkg-config ccache dpkg-dev
     # JUCE on Linux: GUI, browser view, audio, fonts, X11
@@ -20,19 +30,25 @@ DEBIAN_PACKAGES=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     # the system image and compression libraries that Debian's JUCE links against
     libpng-dev libjpeg-dev zlib1g-dev
+)
+
+TEST_PACKAGES=(
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
-    # fuzzing (clang with its sanitizer and libFuzzer runtime)
+    # fuzzing and sanitizers (clang with its sanitizer and libFuzzer runtime)
     clang libclang-rt-14-dev
     # the VST3 SDK's hosting samples want gtkmm at configure time
     libgtkmm-3.0-dev
-    # the editor in a real window: virtual display, window manager, screenshots
+    # the editor in a real window: virtual display, window manager, screenshots, pointer
     xvfb openbox x11-apps imagemagick xdotool
     # the page in a real browser
     chromium nodejs npm
-    # image generation for the page's pictures
+    # image generation for the page's pictures (tools/make-images.py, run by hand)
     python3 python3-numpy python3-pil
 )
+
+DEBIAN_PACKAGES=("${PLUGIN_PACKAGES[@]}")
+[ "$PURPOSE" = tests ] && DEBIAN_PACKAGES+=("${TEST_PACKAGES[@]}")
 
 install_debian_packages() {
     local missing=()
@@ -180,10 +196,10 @@ main() {
     mkdir -p "$QUIVERA_CACHE"
     install_debian_packages
     fetch_juce
-    if [ "${QUIVERA_WITH_VALIDATOR:-1}" = 1 ]; then
+    if [ "$PURPOSE" = tests ]; then
         fetch_vst3sdk
         build_validator
     fi
 }
 
-main "$@"
+main

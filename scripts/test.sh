@@ -3,8 +3,8 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-"$QUIVERA_ROOT/scripts/setup.sh"
-"$QUIVERA_ROOT/scripts/configure-and-build.sh"
+"$QUIVERA_ROOT/scripts/setup.sh" tests
+QUIVERA_BUILD_TESTS=ON "$QUIVERA_ROOT/scripts/configure-and-build.sh"
 
 log "Running the tests"
 cd "$QUIVERA_BUILD_DIR"

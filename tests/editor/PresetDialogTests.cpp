@@ -171,7 +171,9 @@ TEST_F (PresetDialogs, LoadAnswersByWhatTheFileHolds)
         const auto file = elsewhere().getChildFile (c.fileName);
 
         if (c.content != nullptr)
+        {
             ASSERT_TRUE (file.replaceWithText (c.content));
+        }
 
         expectAnswer (close (Dialog::load, { file }), c.success, c.name);
 

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "common/TestPaths.h"
 
 namespace
 {
@@ -26,8 +27,8 @@ class ResourceProvider  : public EditorFixture {};
 
 TEST_F (ResourceProvider, ServesEveryPageFileWholeUnderItsPathWithItsType)
 {
-    const juce::File web (QUIVERA_WEB_DIR);
-    const juce::File juceScripts (QUIVERA_JUCE_PAGE_SCRIPTS);
+    const juce::File web (TestPaths::webFolder());
+    const juce::File juceScripts (TestPaths::jucePageScripts());
 
     struct Case
     {

@@ -1,3 +1,4 @@
+#include "common/TestPaths.h"
 #include "host/PluginHost.h"
 
 #include <gtest/gtest.h>
@@ -150,7 +151,7 @@ namespace
         for (auto b : s.blocks)
             blockList.add (juce::String (b));
 
-        juce::StringArray command { QUIVERA_ENGINE_REFERENCE,
+        juce::StringArray command { TestPaths::engineReference(),
                                     "--sample-rate", juce::String (s.sampleRate),
                                     "--input-channels", juce::String (s.inputChannels),
                                     "--blocks", blockList.joinIntoString (",") };

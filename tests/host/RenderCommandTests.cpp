@@ -1,3 +1,4 @@
+#include "common/TestPaths.h"
 #include "host/PluginHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -17,7 +18,7 @@ namespace
 
     CommandResult runRender (const juce::StringArray& args)
     {
-        juce::StringArray command { QUIVERA_RENDER_COMMAND };
+        juce::StringArray command { TestPaths::renderCommand() };
         command.addArray (args);
 
         juce::ChildProcess process;
@@ -374,7 +375,7 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAndLeavesNoFileBehind)
 TEST_F (RenderCommand, ExplainsItselfOnRequest)
 {
     juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { QUIVERA_RENDER_COMMAND, "--help" }));
+    ASSERT_TRUE (process.start (juce::StringArray { TestPaths::renderCommand(), "--help" }));
     const auto text = process.readAllProcessOutput();
     process.waitForProcessToFinish (10000);
 

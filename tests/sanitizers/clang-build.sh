@@ -8,7 +8,7 @@
 # Configures (output in <build folder>.configure.log, shown only when it fails) and
 # builds the named targets. The flags go to every C and C++ compile and link.
 #
-# Needs scripts/common.sh sourced first (log, die, QUIVERA_ROOT).
+# Needs scripts/common.sh sourced first (log, die, link_source, forget_other_source).
 
 clang_build() {
     local label="$1" build_dir="$2" juce_dir="$3" flags="$4"
@@ -31,8 +31,13 @@ clang_build() {
     # Line tables are enough for reports with file and line, and compile much faster than full debug info.
     local optimisation="-O1 -gline-tables-only -DNDEBUG"
 
+    # Through the clone's link in the cache, as the main build, so that the compiler cache
+    # serves every clone alike.
+    link_source
+    forget_other_source "$build_dir" "$QUIVERA_SOURCE_LINK"
+
     log "Configuring the $label build in $build_dir"
-    cmake -S "$QUIVERA_ROOT" -B "$build_dir" -G Ninja \
+    cmake -S "$QUIVERA_SOURCE_LINK" -B "$build_dir" -G Ninja \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \

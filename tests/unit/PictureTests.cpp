@@ -1,3 +1,5 @@
+#include "common/TestPaths.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
@@ -6,7 +8,7 @@ namespace
 {
     juce::File webFile (const char* relativePath)
     {
-        return juce::File (QUIVERA_WEB_DIR).getChildFile (relativePath);
+        return juce::File (TestPaths::webFolder()).getChildFile (relativePath);
     }
 
     bool startsWithPngSignature (const juce::File& file)

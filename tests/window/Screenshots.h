@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MessageThread.h"
+#include "common/TestPaths.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +17,7 @@ namespace Screenshots
 {
     inline juce::File getFolder()
     {
-        return juce::File (QUIVERA_SCREENSHOT_DIR);
+        return juce::File (TestPaths::screenshotFolder());
     }
 
     /** Saves the given area of the screen as <folder>/<name>.png; returns the file. */
