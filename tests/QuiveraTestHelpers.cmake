@@ -9,7 +9,8 @@ function(quivera_use_juce_from consumer provider)
 endfunction()
 
 # Registers a GoogleTest binary as one ctest test per test case; each process runs in a fresh HOME (see JuceTestMain.cpp).
+# Further arguments are more test properties, as name-value pairs.
 function(quivera_add_gtest target)
     include(GoogleTest)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 ${ARGN})
 endfunction()

@@ -10,14 +10,19 @@
 
 namespace
 {
-    /** Keeps WebKitGTK in the process for good once an editor has been made.
+    /** Keeps the WebKitGTK that the framework loaded in the process for good. Call it
+        once the browser view exists: the view loads the libraries as it is made.
 
         On Linux the framework loads WebKitGTK into the host's process for the browser
         view and unloads it again when the host unloads this module. WebKit's JavaScript
         engine leaves a thread of its own waiting inside its library, so unloading pulls
-        the code from under that thread and the host crashes seconds later. Loading the
-        libraries once more with RTLD_NODELETE (the same names the framework loads) makes
-        every later unload of them a no-op.
+        the code from under that thread and the host crashes seconds later. Opening the
+        libraries once more with RTLD_NODELETE makes every later unload of them a no-op.
+
+        The framework takes the first complete set of WebKitGTK 4.1 or 4.0 (each with its
+        own libsoup) and leaves the other alone. RTLD_NOLOAD opens only a library that is
+        in the process already, so trying the names of both sets pins the one in use and
+        never brings in the other: libsoup 2 and libsoup 3 are not meant to share a process.
     */
     void keepWebKitLoaded()
     {
@@ -27,7 +32,7 @@ namespace
             for (auto* library : { "libwebkit2gtk-4.1.so", "libjavascriptcoregtk-4.1.so", "libsoup-3.0.so",
                                    "libwebkit2gtk-4.0.so", "libjavascriptcoregtk-4.0.so", "libsoup-2.4.so",
                                    "libgtk-3.so", "libglib-2.0.so" })
-                dlopen (library, RTLD_LAZY | RTLD_NODELETE);    // never closed, on purpose
+                dlopen (library, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);    // never closed, on purpose
 
             return true;
         }();
@@ -67,8 +72,8 @@ BrenvikTremoloAudioProcessorEditor::BrenvikTremoloAudioProcessorEditor (BrenvikT
     panSyncRelay   = std::make_unique<juce::WebToggleButtonRelay> ("panSync");
     tempoSyncRelay = std::make_unique<juce::WebToggleButtonRelay> ("tempoSync");
 
-    keepWebKitLoaded();
     webView = std::make_unique<juce::WebBrowserComponent> (createBrowserOptions());
+    keepWebKitLoaded();
 
     // The attachments come after the browser view, so their first update reaches a relay
     // that already knows its browser.

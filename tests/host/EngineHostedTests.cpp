@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iomanip>
 #include <optional>
+#include <set>
 
 /*  The built bundle, loaded as a DAW loads it, must give exactly the samples that the
     engine gives when called directly. The direct engine runs in QuiveraEngineReference,
@@ -78,8 +79,11 @@ namespace
         return data;
     }
 
-    /** Runs the scenario through the built bundle in JUCE's VST3 hosting. */
-    std::vector<float> processHosted (const Scenario& s, const std::vector<float>& input)
+    /** Runs the scenario through the built bundle in JUCE's VST3 hosting. The blocks whose
+        indices are listed run with the VST3 bypass parameter on, as a host bypasses a plug-in.
+    */
+    std::vector<float> processHosted (const Scenario& s, const std::vector<float>& input,
+                                      const std::set<size_t>& bypassedBlocks = {})
     {
         const auto numSamples = totalLength (s.blocks);
         const auto largest = *std::max_element (s.blocks.begin(), s.blocks.end());
@@ -108,15 +112,29 @@ namespace
         if (s.withPlayHead)
             instance->setPlayHead (&playHead);
 
+        auto* bypass = instance->getBypassParameter();
+        if (! bypassedBlocks.empty() && bypass == nullptr)
+            throw std::runtime_error ("the hosted plug-in offers no bypass parameter");
+
         instance->prepareToPlay (s.sampleRate, largest);
 
         std::vector<float> output ((size_t) (2 * numSamples));
         juce::AudioBuffer<float> buffer (2, largest);
         juce::MidiBuffer midi;
         int position = 0;
+        bool bypassed = false;
 
-        for (auto blockSize : s.blocks)
+        for (size_t block = 0; block < s.blocks.size(); ++block)
         {
+            const auto blockSize = s.blocks[block];
+
+            // Sent only when it changes, as a host does.
+            if (const auto shouldBypass = bypassedBlocks.count (block) > 0; shouldBypass != bypassed)
+            {
+                bypass->setValue (shouldBypass ? 1.0f : 0.0f);
+                bypassed = shouldBypass;
+            }
+
             buffer.setSize (2, blockSize, false, false, true);
             buffer.clear();
 
@@ -316,4 +334,78 @@ TEST (EngineHosted, NoiseWithPanSyncStepsFourTimesPerCycleAndMovesBothChannelsAl
 
     std::sort (plateaus.begin(), plateaus.end());
     EXPECT_GE (std::unique (plateaus.begin(), plateaus.end()) - plateaus.begin(), 8) << "the levels hardly vary";
+}
+
+TEST (EngineHosted, BypassPassesTheInputThroughAndTheTremoloGoesOnWhereItStopped)
+{
+    // While the host bypasses the plug-in, the client's own bypass path runs instead of the
+    // engine, whose state stands still: every bypassed sample is the input sample, and the
+    // other blocks are exactly what the engine gives for them alone, as if the bypassed
+    // blocks had never been played. A deep, fast tremolo with smoothing and pan sync, so
+    // that any step of the phase or of either smoother during the bypass would show.
+    const Scenario s { "deep triangle with pan sync, bypassed twice", 48000.0, 2,
+                       { 512, 480, 1, 333, 1024, 64, 512, 999, 2048, 17, 700 },
+                       { speed (7.3f), percent (100.0f), waveform (1), percent (20.0f), toggle (true), toggle (false) },
+                       false, {}, "Triangle" };
+    const std::set<size_t> bypassedBlocks { 2, 3, 4, 8 };
+
+    const auto numSamples = totalLength (s.blocks);
+    const auto input = makeInput (2, numSamples);
+    const auto hosted = processHosted (s, input, bypassedBlocks);
+
+    Scenario played = s;
+    played.blocks.clear();
+    std::vector<float> playedInput[2], playedHosted[2];
+    int position = 0;
+
+    for (size_t block = 0; block < s.blocks.size(); ++block)
+    {
+        const auto blockSize = s.blocks[block];
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto first = (size_t) (channel * numSamples + position);
+            const auto last = first + (size_t) blockSize;
+
+            if (bypassedBlocks.count (block) > 0)
+            {
+                for (auto i = first; i < last; ++i)
+                    ASSERT_EQ (hosted[i], input[i]) << std::setprecision (9) << "bypassed block " << block
+                                                    << ", channel " << channel << ", sample " << i - first;
+            }
+            else
+            {
+                playedInput[channel].insert (playedInput[channel].end(), input.data() + first, input.data() + last);
+                playedHosted[channel].insert (playedHosted[channel].end(), hosted.data() + first, hosted.data() + last);
+            }
+        }
+
+        if (bypassedBlocks.count (block) == 0)
+            played.blocks.push_back (blockSize);
+
+        position += blockSize;
+    }
+
+    const auto planar = [] (const std::vector<float> (&channels)[2])
+    {
+        auto joined = channels[0];
+        joined.insert (joined.end(), channels[1].begin(), channels[1].end());
+        return joined;
+    };
+
+    const auto hostedPlayed = planar (playedHosted);
+    const auto direct = processDirectly (played, planar (playedInput));
+    const auto playedLength = (size_t) totalLength (played.blocks);
+
+    ASSERT_EQ (hostedPlayed.size(), direct.size());
+
+    for (size_t i = 0; i < direct.size(); ++i)
+        ASSERT_EQ (hostedPlayed[i], direct[i]) << std::setprecision (9) << "hosted " << hostedPlayed[i] << ", direct " << direct[i]
+                                               << ", channel " << i / playedLength << ", sample " << i % playedLength
+                                               << " of the blocks that were not bypassed";
+
+    // And the tremolo is at work again once the bypass is off: not the input there.
+    const auto resumed = (std::ptrdiff_t) (s.blocks[0] + s.blocks[1]);
+    EXPECT_NE (std::vector<float> (playedHosted[0].begin() + resumed, playedHosted[0].end()),
+               std::vector<float> (playedInput[0].begin() + resumed, playedInput[0].end()));
 }

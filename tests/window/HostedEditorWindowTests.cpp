@@ -6,6 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
 using namespace std::chrono_literals;
 
 namespace
@@ -21,6 +28,47 @@ namespace
 
         void closeButtonPressed() override {}
     };
+
+    /** The WebKitGTK sets that JUCE chooses from on Linux, in its order: it loads the
+        first set of which all three libraries open, by these unversioned names.
+    */
+    struct WebKitGtkSet
+    {
+        const char* version;
+        std::vector<std::string> libraries;
+    };
+
+    const WebKitGtkSet webKitGtkSets[] = {
+        { "4.1", { "libwebkit2gtk-4.1.so", "libjavascriptcoregtk-4.1.so", "libsoup-3.0.so" } },
+        { "4.0", { "libwebkit2gtk-4.0.so", "libjavascriptcoregtk-4.0.so", "libsoup-2.4.so" } },
+    };
+
+    /** The file names of the shared libraries mapped into this process, as the kernel lists them. */
+    std::set<std::string> librariesInThisProcess()
+    {
+        std::set<std::string> names;
+        std::ifstream maps ("/proc/self/maps");
+
+        for (std::string line; std::getline (maps, line);)
+        {
+            const auto slash = line.rfind ('/');
+
+            if (slash != std::string::npos)
+                names.insert (line.substr (slash + 1));
+        }
+
+        return names;
+    }
+
+    /** Whether the library is in the process under any version suffix ("libsoup-2.4.so.1.11.2"). */
+    bool isInProcess (const std::set<std::string>& loaded, const std::string& unversionedName)
+    {
+        for (const auto& name : loaded)
+            if (name.compare (0, unversionedName.size(), unversionedName) == 0)
+                return true;
+
+        return false;
+    }
 }
 
 /** The built bundle, loaded through JUCE's VST3 hosting as a DAW loads it, with its
@@ -115,4 +163,38 @@ TEST_F (HostedEditorWindow, ShowsThePageAndShowsItAgainAfterReopening)
 
     closeWindow();
     EXPECT_EQ (savedState(), stateBefore);
+}
+
+TEST_F (HostedEditorWindow, BringsOnlyTheWebKitGtkSetInUseIntoTheHost)
+{
+    // libsoup 2 and libsoup 3 are not meant to share a process: opening the editor must
+    // bring in no library of the set that JUCE passed over. The test's environment makes
+    // libsoup 2 loadable by its unversioned name (a link on LD_LIBRARY_PATH, see
+    // CMakeLists.txt), as on a machine with both sets installed, so that loading it by
+    // mistake would succeed here.
+    ASSERT_NE (plugin, nullptr);
+
+    auto* editor = openWindow();
+    ASSERT_NE (editor, nullptr);
+
+    const auto picture = waitForPictureOf (editor, "hosted-editor-libraries");
+    ASSERT_TRUE (picture.looksLikeAPicture()) << "the hosted editor shows no page: " << picture.describe();
+
+    const auto loaded = librariesInThisProcess();
+    const auto* inUse = std::find_if (std::begin (webKitGtkSets), std::end (webKitGtkSets),
+                                      [&] (const auto& set) { return isInProcess (loaded, set.libraries.front()); });
+
+    ASSERT_NE (inUse, std::end (webKitGtkSets)) << "the page shows, yet no WebKitGTK is in the process";
+
+    for (const auto& set : webKitGtkSets)
+        for (const auto& library : set.libraries)
+        {
+            if (&set == inUse)
+                EXPECT_TRUE (isInProcess (loaded, library)) << library << " of the set in use (" << set.version << ") is missing";
+            else
+                EXPECT_FALSE (isInProcess (loaded, library)) << library << " of the unused set " << set.version
+                                                             << " was brought in beside the set in use (" << inUse->version << ")";
+        }
+
+    closeWindow();
 }
