@@ -34,6 +34,22 @@ function readDropdown (page)
     })));
 }
 
+// The open list is one section: the "Factory" header, then every name in the given order,
+// each in the factory look, the current one marked.
+function assertOneSection (rows, names, currentName)
+{
+    assert.deepEqual (rows[0], { text: "Factory", classes: ["preset-dropdown-header"], italic: false, bold: true });
+    assert.deepEqual (rows.slice (1).map ((row) => row.text), names);
+
+    for (const row of rows.slice (1))
+    {
+        const current = row.text === currentName;
+        assert.deepEqual (row.classes, ["preset-dropdown-item", "factory", ...(current ? ["active"] : [])], row.text);
+        assert.equal (row.italic, true, row.text);
+        assert.equal (row.bold, current, row.text);
+    }
+}
+
 describe ("stepping", () =>
 {
     test ("next and previous load the neighbouring presets and the controls follow", async () =>
@@ -162,56 +178,49 @@ describe ("preset list", () =>
         await clickAndSettle (page, "#presetName");
         assert.equal (await dropdownShown (page), true);
 
-        const rows = await readDropdown (page);
-        assert.deepEqual (rows[0], { text: "Factory", classes: ["preset-dropdown-header"], italic: false, bold: true });
-        assert.deepEqual (rows.slice (1).map ((row) => row.text), FACTORY_ORDER);
-
-        for (const row of rows.slice (1))
-        {
-            const current = row.text === "Glitch";
-            assert.deepEqual (row.classes, ["preset-dropdown-item", "factory", ...(current ? ["active"] : [])], row.text);
-            assert.equal (row.italic, true, row.text);
-            assert.equal (row.bold, current, row.text);
-        }
+        assertOneSection (await readDropdown (page), FACTORY_ORDER, "Glitch");
 
         await page.close();
     });
 
-    test ("lists user presets under their own header, in plain type and as plain text", async () =>
+    test ("lists user presets among the factory ones in the library's order, under the one header, as plain text", async () =>
     {
+        // Names that sort between the factory ones, one lower-case name first and one
+        // that differs from a factory name only in case.
         const markup = "<img src=x onerror=\"window.injected=true\">";
-        const { page } = await session.openPage ({ editor: { userPresets: ["Warm Pad", "aardvark", markup], currentPreset: "Warm Pad" } });
+        const { page } = await session.openPage ({ editor: { userPresets: ["Warm Pad", "aardvark", "glitch", markup], currentPreset: "Warm Pad" } });
+
+        const listOrder = [markup, "aardvark", "Auto-Pan", "Default", "Fast Chop", "Glitch", "glitch", "Helicopter",
+                           "Slow Pulse", "Subtle", "Synced Sidechain", "Vintage Amp", "Warm Pad", "Wide Stereo"];
+        assert.deepEqual (await callEditor (page, "presetList"), listOrder, "the editor's answer to getPresetList");
 
         await clickAndSettle (page, "#presetName");
-        const rows = await readDropdown (page);
-        const texts = rows.map ((row) => row.text);
+        assertOneSection (await readDropdown (page), listOrder, "Warm Pad");
 
-        assert.deepEqual (texts, ["Factory", ...FACTORY_ORDER, "User", markup, "aardvark", "Warm Pad"]);
-
-        const userRows = rows.slice (texts.indexOf ("User") + 1);
-        assert.deepEqual (userRows.map ((row) => [row.classes, row.italic]), [
-            [["preset-dropdown-item"], false],
-            [["preset-dropdown-item"], false],
-            [["preset-dropdown-item", "active"], false],
-        ]);
-        assert.deepEqual (rows[texts.indexOf ("User")].classes, ["preset-dropdown-header"]);
         assert.equal (await page.evaluate (() => document.querySelectorAll ("#presetDropdown img").length), 0);
         assert.equal (await page.evaluate (() => window.injected === undefined), true);
 
         await page.close();
     });
 
-    test ("a newly saved user preset moves to the User section", async () =>
+    test ("a saved preset takes its place in the list's order, and no refresh asks which presets are factory ones", async () =>
     {
         const { page } = await session.openPage();
-        await callEditor (page, "queueDialog", "savePresetWithDialog", { fileName: "Warm Pad" });
+        await callEditor (page, "queueDialog", "savePresetWithDialog", { fileName: "hum" });
+        await callEditor (page, "queueDialog", "loadPresetFromFile", { fileName: "Elsewhere" });
 
         await clickAndSettle (page, "#presetName");
         await clickAndSettle (page, "#savePreset");
         await clickAndSettle (page, "#presetName");
 
-        const texts = (await readDropdown (page)).map ((row) => row.text);
-        assert.deepEqual (texts.slice (-2), ["User", "Warm Pad"]);
+        assertOneSection (await readDropdown (page), ["Auto-Pan", "Default", "Fast Chop", "Glitch", "Helicopter", "hum",
+                                                      "Slow Pulse", "Subtle", "Synced Sidechain", "Vintage Amp", "Wide Stereo"], "hum");
+
+        // The start, the save and the load from a file each read the list again.
+        await clickAndSettle (page, "#loadPreset");
+        assert.equal ((await callEditor (page, "callsOf", "getPresetList")).length, 3);
+        assert.deepEqual (await callEditor (page, "callsOf", "isFactoryPreset"), []);
+
         await page.close();
     });
 

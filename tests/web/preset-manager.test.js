@@ -352,7 +352,7 @@ describe ("deleting", () =>
         });
 
         assert.deepEqual (result, { deleted: true, shown: "Default", list: 10, log: [["list", 10]] });
-        assert.deepEqual (await callEditor (page, "callsOf", "isFactoryPreset").then ((calls) => calls.slice (-1)), [["Warm Pad"]]);
+        assert.deepEqual (await callEditor (page, "callsOf", "isFactoryPreset"), [["Warm Pad"]]);
         await page.close();
     });
 

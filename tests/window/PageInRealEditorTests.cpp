@@ -489,7 +489,7 @@ TEST_F (PageInRealEditor, TheNextPresetButtonOnDefaultLoadsFastChopAndPreviousGo
     EXPECT_TRUE (waitForPageToShow (defaultView));
 }
 
-TEST_F (PageInRealEditor, SavedPresetsAreListedUnderUserWhenTheListIsOpened)
+TEST_F (PageInRealEditor, SavedPresetsAreListedInOrderAmongTheFactoryPresets)
 {
     if (juce::FileChooser::isPlatformDialogAvailable())
         GTEST_SKIP() << "a desktop dialog program (zenity or kdialog) is installed; this test drives the framework's own dialog";
@@ -533,13 +533,21 @@ TEST_F (PageInRealEditor, SavedPresetsAreListedUnderUserWhenTheListIsOpened)
             : row.textContent + " (" + getComputedStyle (row).fontStyle + (row.classList.contains ("active") ? ", current" : "") + ")");
     })())js";
 
-    juce::StringArray expectedList { "# Factory" };
+    // One section: the saved presets stand among the factory ones, in the library's order,
+    // which ignores case, and look like them.
+    juce::StringArray names { "My Wobble", "Page Saved" };
 
     for (auto& preset : FactoryPresets::create())
-        expectedList.add (preset.name + " (italic)");
+        names.add (preset.name);
 
-    expectedList.sort (true);   // "#" sorts first; the rows in the list's own order, ignoring case
-    expectedList.addArray (juce::StringArray { "# User", "My Wobble (normal, current)", "Page Saved (normal)" });
+    names.sort (true);
+    EXPECT_EQ (MessageThread::run ([this] { return processor->presetManager.getPresetList(); }).joinIntoString (", "),
+               names.joinIntoString (", ")) << "the library's own order";
+
+    juce::StringArray expectedList { "# Factory" };
+
+    for (auto& name : names)
+        expectedList.add (name + (name == "My Wobble" ? " (italic, current)" : " (italic)"));
 
     ASSERT_TRUE (click ("#presetName"));
 
@@ -553,7 +561,7 @@ TEST_F (PageInRealEditor, SavedPresetsAreListedUnderUserWhenTheListIsOpened)
     const auto topOfList = screenshot ("page-preset-dropdown");
     EXPECT_TRUE (topOfList.looksLikeAPicture()) << topOfList.describe();
 
-    // The list is taller than its 200 pixels: the wheel scrolls it to the user presets.
+    // The list is taller than its 200 pixels: the wheel scrolls it to its end.
     ASSERT_TRUE (hover ("#presetDropdown"));
     ASSERT_TRUE (PointerInput::scrollDown (10));
 
@@ -565,16 +573,18 @@ TEST_F (PageInRealEditor, SavedPresetsAreListedUnderUserWhenTheListIsOpened)
     })())js";
     EXPECT_TRUE (page->waitFor (lastRowInView, 10s)) << "the wheel did not scroll the list to its end";
 
-    const auto endOfList = screenshot ("page-preset-dropdown-user");
+    const auto endOfList = screenshot ("page-preset-dropdown-end");
     EXPECT_TRUE (endOfList.looksLikeAPicture()) << endOfList.describe();
 
-    // A row lies over the controls beneath the list and takes the click: the last factory preset.
-    const auto lastFactoryRow = "#presetDropdown .preset-dropdown-item.factory:nth-last-child(4)";
-    const auto rowName = page->evaluate (juce::String ("document.querySelector ('") + lastFactoryRow + "').textContent");
-    ASSERT_EQ (rowName.value.toString(), expectedList[expectedList.size() - 4].upToLastOccurrenceOf (" (", false, false)) << rowName.describe();
+    // A row lies over the controls beneath the list and takes the click: the preset saved
+    // by the bare native call loads from its place among the factory ones.
+    const auto pageSavedRow = "#presetDropdown > :nth-child(" + juce::String (expectedList.indexOf ("Page Saved (italic)") + 1) + ")";
+    const auto rowName = page->evaluate ("document.querySelector ('" + pageSavedRow + "').textContent");
+    ASSERT_EQ (rowName.value.toString(), "Page Saved") << rowName.describe();
 
-    ASSERT_TRUE (click (lastFactoryRow));
-    EXPECT_TRUE (MessageThread::waitUntil ([&] { return currentPresetName() == rowName.value.toString(); }, 20s))
-        << "clicking the row of " << rowName.value.toString() << " left the current preset at " << currentPresetName();
+    ASSERT_TRUE (click (pageSavedRow));
+    EXPECT_TRUE (MessageThread::waitUntil ([&] { return currentPresetName() == "Page Saved"; }, 20s))
+        << "clicking the row of Page Saved left the current preset at " << currentPresetName();
+    EXPECT_FALSE (parameter (ParameterIds::PAN_SYNC_PARAM).getValue() > 0.5f) << "Page Saved was saved with pan sync off";
     EXPECT_TRUE (waitForPageToShow (viewOfProcessorSetting())) << "the list must close and the page show the loaded preset";
 }
