@@ -26,6 +26,7 @@ namespace
         preset->setProperty ("plugin", pluginName);
         return preset;
     }
+
 }
 
 juce::String BrenvikPresetManager::toPresetFileText (const juce::var& preset)
@@ -56,12 +57,12 @@ juce::File BrenvikPresetManager::getPresetDirectory() const
 
 bool BrenvikPresetManager::isFactoryPreset (const juce::String& name) const
 {
-    // The empty name is looked up like any other, as a file named ".json"; a name that
-    // could point outside the factory folder is never a factory preset.
-    if (name.isNotEmpty() && ! PresetNames::isValid (name))
+    // The empty name is looked up like any other, as a file named ".json"; a name that no
+    // file in the factory folder can have is never a factory preset.
+    if (name.isNotEmpty() && ! PresetNames::canBeLookedUp (name))
         return false;
 
-    return getFactoryFolder().getChildFile (name + PresetNames::fileExtension).existsAsFile();
+    return PresetNames::fileIn (getFactoryFolder(), name).existsAsFile();
 }
 
 //==============================================================================
@@ -133,8 +134,7 @@ void BrenvikPresetManager::initialiseFactoryPresets (const std::vector<FactoryPr
 
         // Written afresh every time, so a damaged or edited factory file heals itself.
         // A folder that cannot be written is passed over: construction must not fail.
-        factoryFolder.getChildFile (factoryPreset.name + PresetNames::fileExtension)
-                     .replaceWithText (toPresetFileText (juce::var (preset)));
+        PresetNames::fileIn (factoryFolder, factoryPreset.name).replaceWithText (toPresetFileText (juce::var (preset)));
     }
 
     log ("Factory presets initialized: " + juce::String ((int) presets.size()));
@@ -143,12 +143,12 @@ void BrenvikPresetManager::initialiseFactoryPresets (const std::vector<FactoryPr
 //==============================================================================
 bool BrenvikPresetManager::savePreset (const juce::String& name)
 {
-    if (! isUsableName (name))
+    if (! isUsableName (name, PresetNames::canBeSaved))
         return false;
 
     if (isFactoryPreset (name))
     {
-        log ("Cannot overwrite factory preset: " + name);
+        log ("Cannot overwrite factory preset: " + PresetNames::forLog (name));
         return false;
     }
 
@@ -157,31 +157,28 @@ bool BrenvikPresetManager::savePreset (const juce::String& name)
 
     // replaceWithText writes a temporary file beside the target and then swaps it in,
     // so a crash half-way through never leaves a half-written preset behind.
-    if (! userFolder.getChildFile (name + PresetNames::fileExtension)
-                    .replaceWithText (toPresetFileText (createPresetData())))
+    if (! PresetNames::fileIn (userFolder, name).replaceWithText (toPresetFileText (createPresetData())))
         return false;
 
     currentPresetName = name;
-    log ("Preset saved: " + name);
+    log ("Preset saved: " + PresetNames::forLog (name));
     return true;
 }
 
 bool BrenvikPresetManager::loadPreset (const juce::String& name)
 {
-    if (! isUsableName (name))
+    if (! isUsableName (name, PresetNames::canBeLookedUp))
         return false;
 
-    const auto fileName = name + PresetNames::fileExtension;
-
     // A factory preset wins over a user file of the same name.
-    auto file = getFactoryFolder().getChildFile (fileName);
+    auto file = PresetNames::fileIn (getFactoryFolder(), name);
 
     if (! file.existsAsFile())
-        file = getUserFolder().getChildFile (fileName);
+        file = PresetNames::fileIn (getUserFolder(), name);
 
     if (! file.existsAsFile())
     {
-        log ("Preset not found: " + name);
+        log ("Preset not found: " + PresetNames::forLog (name));
         return false;
     }
 
@@ -193,7 +190,7 @@ bool BrenvikPresetManager::loadPreset (const juce::String& name)
 
     // The caller's spelling becomes current, even where the file system ignores case.
     currentPresetName = name;
-    log ("Preset loaded: " + name);
+    log ("Preset loaded: " + PresetNames::forLog (name));
     return true;
 }
 
@@ -219,16 +216,16 @@ bool BrenvikPresetManager::loadPresetFromFile (const juce::File& file)
 
 bool BrenvikPresetManager::deletePreset (const juce::String& name)
 {
-    if (! isUsableName (name))
+    if (! isUsableName (name, PresetNames::canBeLookedUp))
         return false;
 
     if (isFactoryPreset (name))
     {
-        log ("Cannot delete factory preset: " + name);
+        log ("Cannot delete factory preset: " + PresetNames::forLog (name));
         return false;
     }
 
-    const auto file = getUserFolder().getChildFile (name + PresetNames::fileExtension);
+    const auto file = PresetNames::fileIn (getUserFolder(), name);
 
     if (! (file.existsAsFile() && file.deleteFile()))
         return false;
@@ -310,13 +307,13 @@ void BrenvikPresetManager::log (const juce::String& message)
     juce::Logger::writeToLog ("[PresetManager] " + message);
 }
 
-bool BrenvikPresetManager::isUsableName (const juce::String& name)
+bool BrenvikPresetManager::isUsableName (const juce::String& name, NameRule rule)
 {
     // The empty name is refused without a word.
     if (name.isEmpty())
         return false;
 
-    if (PresetNames::isValid (name))
+    if (rule (name))
         return true;
 
     log ("Invalid preset name: " + PresetNames::forLog (name));

@@ -500,7 +500,7 @@ TEST_F (HostileInput, NativeFunctionsAnswerArgumentsOfEveryTypeWithTheirOwnKindO
     {
         SCOPED_TRACE (what);
         const auto name = argument.toString();
-        const auto isUsableName = PresetNames::isValid (name);
+        const auto isUsableName = PresetNames::canBeSaved (name);
 
         for (const juce::Array<juce::var>& arguments : { juce::Array<juce::var> { argument },
                                                           juce::Array<juce::var> { argument, argument, "Default" } })
@@ -550,7 +550,7 @@ TEST_F (HostileInput, NativeFunctionsAnswerArgumentsOfEveryTypeWithTheirOwnKindO
     }
 }
 
-TEST_F (HostileInput, DialogsThatReturnHostileFileNamesSaveNothingAndLoadNothing)
+TEST_F (HostileInput, DialogsThatReturnHostileFileNamesTouchNothingOutsideTheLibrary)
 {
     // A folder of the user's own, outside the preset library, where the dialogs point.
     const auto elsewhere = sentinels.root.getChildFile ("chosen");
@@ -565,9 +565,8 @@ TEST_F (HostileInput, DialogsThatReturnHostileFileNamesSaveNothingAndLoadNothing
         return answers.empty() ? juce::var() : answers.front();
     };
 
-    // Names that a typed file name turns into: "..", a home-folder path, a control character, too long.
-    for (const auto& fileName : { juce::String ("...json"), juce::String ("~root.json"), juce::String ("tab\there.json"),
-                                  juce::String::repeatedString ("a", 300) + ".json" })
+    // Names that a typed file name turns into: a control character, too long.
+    for (const auto& fileName : { juce::String ("tab\there.json"), juce::String::repeatedString ("a", 300) + ".json" })
     {
         SCOPED_TRACE (fileName.toStdString());
         makeKnownState();
@@ -577,6 +576,22 @@ TEST_F (HostileInput, DialogsThatReturnHostileFileNamesSaveNothingAndLoadNothing
         EXPECT_FALSE ((bool) answer["success"]);
         EXPECT_EQ (answer["name"].toString(), juce::String());
         EXPECT_EQ (presets.currentPresetName, "Before");
+        EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 0);
+    }
+
+    // Names that look like a parent folder or a home folder are plain names: the preset
+    // lands in the user folder (and the sentinels show that nothing else was touched).
+    for (const auto& name : { juce::String (".."), juce::String ("~root") })
+    {
+        SCOPED_TRACE (name.toStdString());
+        makeKnownState();
+
+        const auto answer = closeSaveDialog (elsewhere.getChildFile (name + ".json"));
+
+        EXPECT_TRUE ((bool) answer["success"]);
+        EXPECT_EQ (answer["name"].toString(), name);
+        EXPECT_EQ (presets.currentPresetName, name);
+        EXPECT_TRUE (presets.deletePreset (name));
         EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 0);
     }
 
