@@ -27,6 +27,23 @@ namespace
         return preset;
     }
 
+    /** Writes the text as juce::File::replaceWithText does with its defaults: into a
+        hidden temporary file beside the target, which then replaces the target, so that a
+        crash half-way through never leaves a half-written preset behind.
+
+        JUCE names that temporary file after the target, plus "_temp" and up to eight hex
+        digits, which the file system refuses for the longest preset names. This one has a
+        short name of its own; like JUCE's it begins with a dot and ends in ".json", so one
+        left behind by a crash shows in the preset list and can be deleted from there.
+    */
+    bool replaceFileWithText (const juce::File& target, const juce::String& text)
+    {
+        const auto temporaryName = ".temp_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+        const juce::TemporaryFile temporary (target, target.getParentDirectory()
+                                                           .getNonexistentChildFile (temporaryName, PresetNames::fileExtension, false));
+
+        return temporary.getFile().appendText (text) && temporary.overwriteTargetFileWithTemporary();
+    }
 }
 
 juce::String BrenvikPresetManager::toPresetFileText (const juce::var& preset)
@@ -155,9 +172,7 @@ bool BrenvikPresetManager::savePreset (const juce::String& name)
     const auto userFolder = getUserFolder();
     userFolder.createDirectory();
 
-    // replaceWithText writes a temporary file beside the target and then swaps it in,
-    // so a crash half-way through never leaves a half-written preset behind.
-    if (! PresetNames::fileIn (userFolder, name).replaceWithText (toPresetFileText (createPresetData())))
+    if (! replaceFileWithText (PresetNames::fileIn (userFolder, name), toPresetFileText (createPresetData())))
         return false;
 
     currentPresetName = name;

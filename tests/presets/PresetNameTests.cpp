@@ -84,8 +84,6 @@ namespace
                                   ".", "..", "...", "~", "~draft", "~root", "x.", "trailing.", "trailing " };
 
         names.add (juce::String::fromUTF8 ("\xe5\x90\x8d\xe5\x89\x8d"));                // a name in Japanese
-        // Long, but short enough for the hidden temporary file that a save writes first:
-        // "." + name + "_temp" + up to 8 hex digits + ".json".
         names.add (repeated ("a", 236));
         names.add (repeated (juce::String::fromUTF8 ("\xc3\xa9"), 118));
 
@@ -208,26 +206,35 @@ TEST_F (PresetNameTest, OddButPlainNamesSaveLoadListAndDeleteInsideTheUserFolder
     EXPECT_TRUE (snapshotOf (home.getFolder()) == before) << "a file was created, changed or removed";
 }
 
-TEST_F (PresetNameTest, LongestNamesLoadAndDeleteButTheirSaveFailsOnTheTemporaryFileName)
+TEST_F (PresetNameTest, LongestNamesSaveLoadAndDelete)
 {
+    // The preset file's name is as long as the file system allows: the temporary file
+    // that a save writes first must not be longer.
     for (const auto& name : { repeated ("a", 250), repeated (juce::String::fromUTF8 ("\xc3\xa9"), 125) })
     {
         ASSERT_EQ ((name + ".json").getNumBytesAsUTF8(), 255u);
-        ASSERT_TRUE (PresetNames::canBeSaved (name));
         log.clear();
 
-        // The file name itself fits, the temporary file beside it does not: a failed write.
-        EXPECT_FALSE (presets.savePreset (name));
-        EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
-        EXPECT_EQ (userFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
+        setPlainValues (processor, unusualSetting);
+        EXPECT_TRUE (presets.savePreset (name));
+        setNormalised (processor, ParameterIds::SMOOTHING_PARAM, 0.9f);
+        EXPECT_TRUE (presets.savePreset (name)) << "replacing the file";
 
-        writeFile (userFolder().getChildFile ("source.json"), validPresetText);
-        ASSERT_TRUE (userFolder().getChildFile ("source.json").moveFileTo (userFolder().getChildFile (name + ".json")));
+        const auto files = userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+        ASSERT_EQ (files.size(), 1) << "the temporary file is gone";
+        EXPECT_EQ (files[0], userFile (name));
+        EXPECT_TRUE (presets.getPresetList().contains (name));
 
+        setPlainValues (processor, defaultSetting);
         EXPECT_TRUE (presets.loadPreset (name));
-        EXPECT_FLOAT_EQ (plainValuesOf (processor)[1], 10.0f);
+        EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), { 10.0f, 50.0f, 2.0f, 90.0f, 1.0f, 1.0f }));
+
         EXPECT_TRUE (presets.deletePreset (name));
-        EXPECT_FALSE (userFolder().getChildFile (name + ".json").exists());
+        EXPECT_FALSE (userFile (name).exists());
+
+        EXPECT_EQ (log.getLines(), (juce::StringArray { "[PresetManager] Preset saved: " + name,
+                                                        "[PresetManager] Preset saved: " + name,
+                                                        "[PresetManager] Preset loaded: " + name }));
     }
 }
 
