@@ -197,9 +197,9 @@ bool BrenvikPresetManager::loadPreset (const juce::String& name)
         return false;
     }
 
-    // Read and parsed as loadFileAsString and JSON::parse would, except that text which is
-    // not well-formed UTF-8, or nests too deeply, counts as unreadable: either could lead
-    // JUCE's parser past the end of the text or of the stack.
+    // Read and parsed as loadFileAsString and JSON::parse would, except that text which
+    // JUCE would take for UTF-8 and then misread, past its end, is read as 8-bit text, and
+    // text nested deep enough to run the parser out of stack counts as unreadable (SafeText).
     if (! applyPresetData (SafeText::parseJson (SafeText::loadFile (file))))
         return false;
 

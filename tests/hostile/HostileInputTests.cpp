@@ -359,10 +359,21 @@ namespace
         return {
             { "binary junk",                     randomBytes (random, 4096),                              false, {} },
             { "zero bytes only",                 std::string (1024, '\0'),                                false, {} },
-            { "a sequence cut off at the end",   "{" + depth35 + "} \xe2\x82",                             false, {} },
-            { "an overlong zero byte",           "{" + depth35 + ", \"plugin\": \"\xc0\x80\"}",           false, {} },
-            { "a code point beyond U+10FFFF",    "{" + depth35 + ", \"plugin\": \"\xf4\x90\x80\x80\"}",   false, {} },
-            { "a five-byte sequence",            "{" + depth35 + ", \"plugin\": \"\xf8\x88\x80\x80\x80\"}", false, {} },
+            // What is not UTF-8 to JUCE's own test is read as 8-bit text, as JUCE reads it.
+            { "a sequence cut off at the end",   "{" + depth35 + "} \xe2\x82",                             true, 35.0f },
+            { "an overlong zero byte",           "{" + depth35 + ", \"plugin\": \"\xc0\x80\"}",           true, 35.0f },
+            { "a code point beyond U+10FFFF",    "{" + depth35 + ", \"plugin\": \"\xf4\x90\x80\x80\"}",   true, 35.0f },
+            { "a five-byte sequence",            "{" + depth35 + ", \"plugin\": \"\xf8\x88\x80\x80\x80\"}", true, 35.0f },
+            // JUCE's test passes these, but a byte that it takes for a continuation byte is
+            // none; its readers would get out of step, and could step past the end of the text.
+            // They are read as 8-bit text too.
+            { "a lead byte right before the closing quote",
+                                                 "{" + depth35 + ", \"plugin\": \"\xe5\"}",               true, 35.0f },
+            { "a lead byte at the end that steps past it",
+                                                 "{" + depth35 + ", \"plugin\": \"x\xe5\"\xc9",           false, {} },
+            { "a zero byte taken as a continuation byte",
+                                                 "{" + depth35 + ", \"plugin\": \"\xe5\x90" + std::string (1, '\0') + "\"}",
+                                                                                                           false, {} },
             { "UTF-16 with an unpaired surrogate", utf16LittleEndian ("{" + depth35 + ", \"plugin\": \"") + std::string ("\x00\xd8", 2) + utf16LittleEndian ("\"}").substr (2),
                                                  {}, {} },
             { "objects nested as deep as a preset may go",
