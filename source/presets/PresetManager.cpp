@@ -26,6 +26,24 @@ namespace
         preset->setProperty ("plugin", pluginName);
         return preset;
     }
+
+    /** Writes the text as juce::File::replaceWithText does with its defaults: into a
+        hidden temporary file beside the target, which then replaces the target, so that a
+        crash half-way through never leaves a half-written preset behind.
+
+        JUCE names that temporary file after the target, plus "_temp" and up to eight hex
+        digits, which the file system refuses for the longest preset names. This one has a
+        short name of its own; like JUCE's it begins with a dot and ends in ".json", so one
+        left behind by a crash shows in the preset list and can be deleted from there.
+    */
+    bool replaceFileWithText (const juce::File& target, const juce::String& text)
+    {
+        const auto temporaryName = ".temp_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+        const juce::TemporaryFile temporary (target, target.getParentDirectory()
+                                                           .getNonexistentChildFile (temporaryName, PresetNames::fileExtension, false));
+
+        return temporary.getFile().appendText (text) && temporary.overwriteTargetFileWithTemporary();
+    }
 }
 
 juce::String BrenvikPresetManager::toPresetFileText (const juce::var& preset)
@@ -56,12 +74,12 @@ juce::File BrenvikPresetManager::getPresetDirectory() const
 
 bool BrenvikPresetManager::isFactoryPreset (const juce::String& name) const
 {
-    // The empty name is looked up like any other, as a file named ".json"; a name that
-    // could point outside the factory folder is never a factory preset.
-    if (name.isNotEmpty() && ! PresetNames::isValid (name))
+    // The empty name is looked up like any other, as a file named ".json"; a name that no
+    // file in the factory folder can have is never a factory preset.
+    if (name.isNotEmpty() && ! PresetNames::canBeLookedUp (name))
         return false;
 
-    return getFactoryFolder().getChildFile (name + PresetNames::fileExtension).existsAsFile();
+    return PresetNames::fileIn (getFactoryFolder(), name).existsAsFile();
 }
 
 //==============================================================================
@@ -133,8 +151,7 @@ void BrenvikPresetManager::initialiseFactoryPresets (const std::vector<FactoryPr
 
         // Written afresh every time, so a damaged or edited factory file heals itself.
         // A folder that cannot be written is passed over: construction must not fail.
-        factoryFolder.getChildFile (factoryPreset.name + PresetNames::fileExtension)
-                     .replaceWithText (toPresetFileText (juce::var (preset)));
+        PresetNames::fileIn (factoryFolder, factoryPreset.name).replaceWithText (toPresetFileText (juce::var (preset)));
     }
 
     log ("Factory presets initialized: " + juce::String ((int) presets.size()));
@@ -143,57 +160,52 @@ void BrenvikPresetManager::initialiseFactoryPresets (const std::vector<FactoryPr
 //==============================================================================
 bool BrenvikPresetManager::savePreset (const juce::String& name)
 {
-    if (! isUsableName (name))
+    if (! isUsableName (name, PresetNames::canBeSaved))
         return false;
 
     if (isFactoryPreset (name))
     {
-        log ("Cannot overwrite factory preset: " + name);
+        log ("Cannot overwrite factory preset: " + PresetNames::forLog (name));
         return false;
     }
 
     const auto userFolder = getUserFolder();
     userFolder.createDirectory();
 
-    // replaceWithText writes a temporary file beside the target and then swaps it in,
-    // so a crash half-way through never leaves a half-written preset behind.
-    if (! userFolder.getChildFile (name + PresetNames::fileExtension)
-                    .replaceWithText (toPresetFileText (createPresetData())))
+    if (! replaceFileWithText (PresetNames::fileIn (userFolder, name), toPresetFileText (createPresetData())))
         return false;
 
     currentPresetName = name;
-    log ("Preset saved: " + name);
+    log ("Preset saved: " + PresetNames::forLog (name));
     return true;
 }
 
 bool BrenvikPresetManager::loadPreset (const juce::String& name)
 {
-    if (! isUsableName (name))
+    if (! isUsableName (name, PresetNames::canBeLookedUp))
         return false;
 
-    const auto fileName = name + PresetNames::fileExtension;
-
     // A factory preset wins over a user file of the same name.
-    auto file = getFactoryFolder().getChildFile (fileName);
+    auto file = PresetNames::fileIn (getFactoryFolder(), name);
 
     if (! file.existsAsFile())
-        file = getUserFolder().getChildFile (fileName);
+        file = PresetNames::fileIn (getUserFolder(), name);
 
     if (! file.existsAsFile())
     {
-        log ("Preset not found: " + name);
+        log ("Preset not found: " + PresetNames::forLog (name));
         return false;
     }
 
-    // Read and parsed as loadFileAsString and JSON::parse would, except that text which is
-    // not well-formed UTF-8, or nests too deeply, counts as unreadable: either could lead
-    // JUCE's parser past the end of the text or of the stack.
+    // Read and parsed as loadFileAsString and JSON::parse would, except that text which
+    // JUCE would take for UTF-8 and then misread, past its end, is read as 8-bit text, and
+    // text nested deep enough to run the parser out of stack counts as unreadable (SafeText).
     if (! applyPresetData (SafeText::parseJson (SafeText::loadFile (file))))
         return false;
 
     // The caller's spelling becomes current, even where the file system ignores case.
     currentPresetName = name;
-    log ("Preset loaded: " + name);
+    log ("Preset loaded: " + PresetNames::forLog (name));
     return true;
 }
 
@@ -219,16 +231,16 @@ bool BrenvikPresetManager::loadPresetFromFile (const juce::File& file)
 
 bool BrenvikPresetManager::deletePreset (const juce::String& name)
 {
-    if (! isUsableName (name))
+    if (! isUsableName (name, PresetNames::canBeLookedUp))
         return false;
 
     if (isFactoryPreset (name))
     {
-        log ("Cannot delete factory preset: " + name);
+        log ("Cannot delete factory preset: " + PresetNames::forLog (name));
         return false;
     }
 
-    const auto file = getUserFolder().getChildFile (name + PresetNames::fileExtension);
+    const auto file = PresetNames::fileIn (getUserFolder(), name);
 
     if (! (file.existsAsFile() && file.deleteFile()))
         return false;
@@ -310,13 +322,13 @@ void BrenvikPresetManager::log (const juce::String& message)
     juce::Logger::writeToLog ("[PresetManager] " + message);
 }
 
-bool BrenvikPresetManager::isUsableName (const juce::String& name)
+bool BrenvikPresetManager::isUsableName (const juce::String& name, NameRule rule)
 {
     // The empty name is refused without a word.
     if (name.isEmpty())
         return false;
 
-    if (PresetNames::isValid (name))
+    if (rule (name))
         return true;
 
     log ("Invalid preset name: " + PresetNames::forLog (name));

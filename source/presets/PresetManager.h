@@ -54,11 +54,13 @@ public:
 
     //==============================================================================
     /** Saves the current parameters as the user preset of this name, replacing one that exists.
-        Refuses the empty name, factory names and names that are no plain file name.
+        Refuses the empty name, factory names and names that PresetNames::canBeSaved refuses.
     */
     bool savePreset (const juce::String& name);
 
-    /** Applies the preset of this name, looking in the factory folder first. */
+    /** Applies the preset of this name, looking in the factory folder first. Every name
+        that the preset list shows can be loaded.
+    */
     bool loadPreset (const juce::String& name);
 
     /** Applies a preset file from anywhere; its name without extension becomes current. */
@@ -97,8 +99,10 @@ private:
     juce::String getNeighbourPresetName (int step) const;
     juce::ValueTree createRestorableTree (const juce::XmlElement& xml) const;
 
+    using NameRule = bool (*) (const juce::String&);
+
     static void log (const juce::String& message);
-    static bool isUsableName (const juce::String& name);
+    static bool isUsableName (const juce::String& name, NameRule rule);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrenvikPresetManager)
 };

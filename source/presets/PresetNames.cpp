@@ -9,6 +9,16 @@ namespace PresetNames
             return c < 0x20 || (c >= 0x7f && c <= 0x9f);
         }
 
+        /** The length that the file system's limit counts. */
+        size_t lengthOfFileName (const juce::String& fileName)
+        {
+           #if JUCE_WINDOWS
+            return juce::CharPointer_UTF16::getBytesRequiredFor (fileName.getCharPointer()) / sizeof (juce::CharPointer_UTF16::CharType);
+           #else
+            return fileName.getNumBytesAsUTF8();
+           #endif
+        }
+
        #if JUCE_WINDOWS
         /** Windows maps these names to devices in every folder, whatever follows the
             first dot, and it ignores blanks before that dot.
@@ -29,32 +39,49 @@ namespace PresetNames
 
             return false;
         }
+
+        /** What NTFS and FAT refuse in a file name. A trailing dot or blank would be
+            dropped too, but ".json" always follows the name.
+        */
+        bool windowsRefuses (const juce::String& name)
+        {
+            for (auto c : name)
+                if (c >= 1 && c <= 31)
+                    return true;
+
+            return name.containsAnyOf ("<>:\"|?*") || isReservedDeviceName (name);
+        }
        #endif
     }
 
-    bool isValid (const juce::String& name)
+    bool canBeLookedUp (const juce::String& name)
     {
-        if (name.isEmpty() || name == "." || name == "..")
+        if (name.isEmpty() || name.containsAnyOf ("/\\"))
             return false;
 
-        if (name.containsAnyOf ("/\\"))
+       #if JUCE_WINDOWS
+        if (windowsRefuses (name))
+            return false;
+       #endif
+
+        return lengthOfFileName (name + fileExtension) <= maximumFileNameLength;
+    }
+
+    bool canBeSaved (const juce::String& name)
+    {
+        if (! canBeLookedUp (name))
             return false;
 
         for (auto c : name)
             if (isControlCharacter (c))
                 return false;
 
-       #if JUCE_WINDOWS
-        if (name.containsAnyOf ("<>:\"|?*") || name.endsWithChar ('.') || name.endsWithChar (' ')
-             || isReservedDeviceName (name))
-            return false;
-       #else
-        // juce::File takes a path that starts with "~" for a home folder, not a child.
-        if (name.startsWithChar ('~'))
-            return false;
-       #endif
+        return true;
+    }
 
-        return (name + fileExtension).getNumBytesAsUTF8() <= maximumFileNameBytes;
+    juce::File fileIn (const juce::File& folder, const juce::String& name)
+    {
+        return juce::File (juce::File::addTrailingSeparator (folder.getFullPathName()) + name + fileExtension);
     }
 
     juce::String forLog (const juce::String& name)

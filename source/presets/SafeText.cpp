@@ -48,6 +48,48 @@ namespace SafeText
         return true;
     }
 
+    bool isInStepForJuceReaders (const void* data, size_t numBytes)
+    {
+        const auto* bytes = static_cast<const juce::uint8*> (data);
+
+        for (size_t i = 0; i < numBytes;)
+        {
+            const auto lead = bytes[i];
+
+            if (lead == 0)
+                return true;
+
+            // As juce::CharPointer_UTF8 steps: a byte below C0 stands alone.
+            const size_t numClaimed = lead < 0xc0 ? 0 : lead < 0xe0 ? 1 : lead < 0xf0 ? 2 : 3;
+
+            if (numBytes - i <= numClaimed)
+                return false;
+
+            for (size_t k = 1; k <= numClaimed; ++k)
+                if ((bytes[i + k] & 0xc0) != 0x80)
+                    return false;
+
+            i += numClaimed + 1;
+        }
+
+        return true;
+    }
+
+    namespace
+    {
+        /** As JUCE reads text that is not UTF-8: one character per byte. */
+        juce::String fromWindows1252 (const char* bytes, size_t numBytes)
+        {
+            juce::HeapBlock<juce::juce_wchar> characters (numBytes + 1);
+
+            for (size_t i = 0; i < numBytes; ++i)
+                characters[i] = juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage ((juce::uint8) bytes[i]);
+
+            characters[numBytes] = 0;
+            return juce::String (juce::CharPointer_UTF32 (characters));
+        }
+    }
+
     juce::String decode (const void* data, size_t numBytes)
     {
         if (data == nullptr || numBytes == 0 || numBytes > (size_t) std::numeric_limits<int>::max())
@@ -55,16 +97,19 @@ namespace SafeText
 
         const auto* bytes = static_cast<const char*> (data);
 
-        // UTF-16 is read unit by unit, with no lead bytes to trust.
+        // UTF-16 is read unit by unit, and a single byte as one character: no lead bytes to trust.
         const auto isUtf16 = numBytes >= 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes)
                                                 || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes));
 
-        if (! isUtf16)
+        if (! isUtf16 && numBytes >= 2)
         {
             const auto bomSize = (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (bytes)) ? 3u : 0u;
+            const auto* text = bytes + bomSize;
+            const auto textSize = numBytes - bomSize;
 
-            if (! isWellFormedUtf8 (bytes + bomSize, numBytes - bomSize))
-                return {};
+            // The one case where JUCE would take the text for UTF-8 and then misread it.
+            if (juce::CharPointer_UTF8::isValidString (text, (int) textSize) && ! isInStepForJuceReaders (text, textSize))
+                return fromWindows1252 (text, textSize);
         }
 
         return juce::String::createStringFromData (data, (int) numBytes);

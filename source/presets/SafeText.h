@@ -6,9 +6,10 @@
 
     JUCE walks UTF-8 by its lead bytes. Its own validity test looks at the lead byte and
     the range of the whole sequence, not at each continuation byte, so text such as the
-    bytes E5 90 FF passes; its parsers then step from a byte that is no continuation
-    byte and can read past the end of the string's memory. Text that is well-formed
-    UTF-8 in the strict sense never lets them do that.
+    bytes E5 90 FF passes; its readers then stop early at the byte that is no
+    continuation byte, step on from it as from a lead byte, and can read past the end of
+    the string's memory. Preset files are therefore decoded as JUCE decodes them except
+    for exactly such text; state text must be well-formed UTF-8 (see StateBlockGuard).
 */
 namespace SafeText
 {
@@ -18,9 +19,19 @@ namespace SafeText
     */
     bool isWellFormedUtf8 (const void* data, size_t numBytes);
 
-    /** A file's bytes as text, decoded as juce::File::loadFileAsString decodes them
-        (UTF-16 after a byte-order mark, otherwise UTF-8 with or without one), except
-        that bytes which are not well-formed UTF-8 give the empty string.
+    /** True when JUCE's UTF-8 readers stay in step with these bytes: every byte that a
+        lead byte claims for its sequence, as juce::CharPointer_UTF8 counts them (one
+        for C0 to DF, two for E0 to EF, three from F0 up), is there and is a continuation
+        byte (10xxxxxx). The readers end at the first zero byte, so nothing after it counts.
+    */
+    bool isInStepForJuceReaders (const void* data, size_t numBytes);
+
+    /** A file's bytes as text, decoded as juce::File::loadFileAsString decodes them:
+        UTF-16 after its byte-order mark; otherwise UTF-8, with or without its byte-order
+        mark, when JUCE's UTF-8 test passes, and 8-bit text (Windows-1252) when it fails.
+        Only where JUCE's test passes bytes that its readers would not stay in step with
+        (isInStepForJuceReaders) is the text read as 8-bit text too, as it would be if
+        JUCE's test had caught it.
     */
     juce::String decode (const void* data, size_t numBytes);
 

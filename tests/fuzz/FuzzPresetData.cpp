@@ -20,8 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     auto& presets = processor.presetManager;
     restoreState (processor, freshState());
 
-    // Decoded as a preset file is when it is read from disk.
+    // Decoded as a preset file is when it is read from disk: never into text whose bytes
+    // JUCE's UTF-8 readers would get out of step with, and step past the end of.
     const auto text = SafeText::decode (data, size);
+    require (SafeText::isInStepForJuceReaders (text.toRawUTF8(), text.getNumBytesAsUTF8()),
+             "decoded text holds a byte sequence that JUCE's readers would misread");
+
     const auto parsed = SafeText::parseJson (text);
 
     const auto nameBefore = presets.currentPresetName;

@@ -359,10 +359,21 @@ namespace
         return {
             { "binary junk",                     randomBytes (random, 4096),                              false, {} },
             { "zero bytes only",                 std::string (1024, '\0'),                                false, {} },
-            { "a sequence cut off at the end",   "{" + depth35 + "} \xe2\x82",                             false, {} },
-            { "an overlong zero byte",           "{" + depth35 + ", \"plugin\": \"\xc0\x80\"}",           false, {} },
-            { "a code point beyond U+10FFFF",    "{" + depth35 + ", \"plugin\": \"\xf4\x90\x80\x80\"}",   false, {} },
-            { "a five-byte sequence",            "{" + depth35 + ", \"plugin\": \"\xf8\x88\x80\x80\x80\"}", false, {} },
+            // What is not UTF-8 to JUCE's own test is read as 8-bit text, as JUCE reads it.
+            { "a sequence cut off at the end",   "{" + depth35 + "} \xe2\x82",                             true, 35.0f },
+            { "an overlong zero byte",           "{" + depth35 + ", \"plugin\": \"\xc0\x80\"}",           true, 35.0f },
+            { "a code point beyond U+10FFFF",    "{" + depth35 + ", \"plugin\": \"\xf4\x90\x80\x80\"}",   true, 35.0f },
+            { "a five-byte sequence",            "{" + depth35 + ", \"plugin\": \"\xf8\x88\x80\x80\x80\"}", true, 35.0f },
+            // JUCE's test passes these, but a byte that it takes for a continuation byte is
+            // none; its readers would get out of step, and could step past the end of the text.
+            // They are read as 8-bit text too.
+            { "a lead byte right before the closing quote",
+                                                 "{" + depth35 + ", \"plugin\": \"\xe5\"}",               true, 35.0f },
+            { "a lead byte at the end that steps past it",
+                                                 "{" + depth35 + ", \"plugin\": \"x\xe5\"\xc9",           false, {} },
+            { "a zero byte taken as a continuation byte",
+                                                 "{" + depth35 + ", \"plugin\": \"\xe5\x90" + std::string (1, '\0') + "\"}",
+                                                                                                           false, {} },
             { "UTF-16 with an unpaired surrogate", utf16LittleEndian ("{" + depth35 + ", \"plugin\": \"") + std::string ("\x00\xd8", 2) + utf16LittleEndian ("\"}").substr (2),
                                                  {}, {} },
             { "objects nested as deep as a preset may go",
@@ -500,7 +511,7 @@ TEST_F (HostileInput, NativeFunctionsAnswerArgumentsOfEveryTypeWithTheirOwnKindO
     {
         SCOPED_TRACE (what);
         const auto name = argument.toString();
-        const auto isUsableName = PresetNames::isValid (name);
+        const auto isUsableName = PresetNames::canBeSaved (name);
 
         for (const juce::Array<juce::var>& arguments : { juce::Array<juce::var> { argument },
                                                           juce::Array<juce::var> { argument, argument, "Default" } })
@@ -550,7 +561,7 @@ TEST_F (HostileInput, NativeFunctionsAnswerArgumentsOfEveryTypeWithTheirOwnKindO
     }
 }
 
-TEST_F (HostileInput, DialogsThatReturnHostileFileNamesSaveNothingAndLoadNothing)
+TEST_F (HostileInput, DialogsThatReturnHostileFileNamesTouchNothingOutsideTheLibrary)
 {
     // A folder of the user's own, outside the preset library, where the dialogs point.
     const auto elsewhere = sentinels.root.getChildFile ("chosen");
@@ -565,9 +576,8 @@ TEST_F (HostileInput, DialogsThatReturnHostileFileNamesSaveNothingAndLoadNothing
         return answers.empty() ? juce::var() : answers.front();
     };
 
-    // Names that a typed file name turns into: "..", a home-folder path, a control character, too long.
-    for (const auto& fileName : { juce::String ("...json"), juce::String ("~root.json"), juce::String ("tab\there.json"),
-                                  juce::String::repeatedString ("a", 300) + ".json" })
+    // Names that a typed file name turns into: a control character, too long.
+    for (const auto& fileName : { juce::String ("tab\there.json"), juce::String::repeatedString ("a", 300) + ".json" })
     {
         SCOPED_TRACE (fileName.toStdString());
         makeKnownState();
@@ -577,6 +587,22 @@ TEST_F (HostileInput, DialogsThatReturnHostileFileNamesSaveNothingAndLoadNothing
         EXPECT_FALSE ((bool) answer["success"]);
         EXPECT_EQ (answer["name"].toString(), juce::String());
         EXPECT_EQ (presets.currentPresetName, "Before");
+        EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 0);
+    }
+
+    // Names that look like a parent folder or a home folder are plain names: the preset
+    // lands in the user folder (and the sentinels show that nothing else was touched).
+    for (const auto& name : { juce::String (".."), juce::String ("~root") })
+    {
+        SCOPED_TRACE (name.toStdString());
+        makeKnownState();
+
+        const auto answer = closeSaveDialog (elsewhere.getChildFile (name + ".json"));
+
+        EXPECT_TRUE ((bool) answer["success"]);
+        EXPECT_EQ (answer["name"].toString(), name);
+        EXPECT_EQ (presets.currentPresetName, name);
+        EXPECT_TRUE (presets.deletePreset (name));
         EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 0);
     }
 

@@ -2,6 +2,8 @@
 
 #include "presets/SafeText.h"
 
+#include <random>
+
 using namespace PresetTest;
 
 namespace
@@ -159,41 +161,90 @@ TEST_F (PresetFileTest, TextThatIsNoPresetObjectFailsSilentlyByNameAndWithAMessa
     }
 }
 
-TEST_F (PresetFileTest, BytesThatAreNotWellFormedUtf8AreUnreadableButByteOrderMarksAreRead)
+namespace
 {
-    const auto writeBytes = [] (const juce::File& file, const std::string& bytes)
+    bool writeBytes (const juce::File& file, const std::string& bytes)
     {
         file.getParentDirectory().createDirectory();
         return file.replaceWithData (bytes.data(), bytes.size());
+    }
+
+    std::string utf16LittleEndian (const std::string& ascii)
+    {
+        std::string bytes = "\xff\xfe";
+
+        for (auto c : ascii)
+            bytes += std::string { c, '\0' };
+
+        return bytes;
+    }
+}
+
+TEST_F (PresetFileTest, FilesInAnyEncodingThatJuceReadsLoadWithTheTextItReads)
+{
+    // The custom state is handed over as read, so it shows how the file's text was decoded.
+    juce::String customState;
+    presets.setCustomState = [&customState] (const juce::var& state) { customState = state.toString(); };
+
+    const auto presetWith = [] (const std::string& note, const std::string& state)
+    {
+        return R"({"parameters": {"DEPTH_PARAM": 0.35}, "note": ")" + note + R"(", "customState": ")" + state + "\"}";
     };
 
-    const std::string preset = R"({"parameters": {"DEPTH_PARAM": 0.35}})";
+    struct Row { const char* what; std::string bytes; const char* stateAsRead; };
 
-    // Each passes JUCE's own UTF-8 test but could lead its parser past the end of the text.
-    for (const auto& bytes : { preset + "\xe5\x90\xff", preset + " \xed\xa0\x80", "\xc0\xaf" + preset })
+    const Row rows[] = {
+        // JUCE reads what is not UTF-8 as Windows-1252, one character per byte.
+        { "an en dash in Windows-1252",         presetWith ("Intro \x96 verse", "\x96"),        "\xe2\x80\x93" },
+        { "accents in Windows-1252",            presetWith ("caf\xe9", "d\xe9j\xe0 vu"),        "d\xc3\xa9j\xc3\xa0 vu" },
+        { "an overlong slash",                  presetWith ("x", "\xc0\xaf"),                   "\xc3\x80\xc2\xaf" },
+        { "a surrogate in UTF-8",               presetWith ("x", "\xed\xa0\x80"),               "\xc3\xad\xc2\xa0\xe2\x82\xac" },
+        { "a sequence cut off at the end",      presetWith ("x", "s") + " \xe2\x82",            "s" },
+        // These pass JUCE's UTF-8 test, but a continuation byte is none: read as 8-bit text too.
+        { "\"\xe9\x91\xff\" in Windows-1252",   presetWith ("x", "\xe9\x91\xff"),               "\xc3\xa9\xe2\x80\x98\xc3\xbf" },
+        { "a lead byte before a quote",         presetWith ("x", "\xe5"),                       "\xc3\xa5" },
+        // Well-formed UTF-8, with or without its byte-order mark, and UTF-16.
+        { "UTF-8",                              presetWith ("\xe5\x90\x8d", "\xe2\x80\x93"),    "\xe2\x80\x93" },
+        { "UTF-8 with a byte-order mark",       "\xef\xbb\xbf" + presetWith ("x", "\xc3\xa9"),  "\xc3\xa9" },
+        { "UTF-16",                             utf16LittleEndian (presetWith ("x", "plain")),  "plain" },
+    };
+
+    for (const auto& row : rows)
     {
-        ASSERT_TRUE (writeBytes (userFile ("Garbled"), bytes));
-        setPlainValues (processor, unusualSetting);
-        log.clear();
+        SCOPED_TRACE (row.what);
+        const auto file = userFile ("Encoded");
+        ASSERT_TRUE (writeBytes (file, row.bytes));
 
-        EXPECT_FALSE (presets.loadPreset ("Garbled"));
-        EXPECT_FALSE (presets.loadPresetFromFile (userFile ("Garbled")));
-        EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + userFile ("Garbled").getFullPathName() });
-        EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+        for (const auto byName : { true, false })
+        {
+            setPlainValues (processor, unusualSetting);
+            customState = {};
+
+            EXPECT_TRUE (byName ? presets.loadPreset ("Encoded") : presets.loadPresetFromFile (file));
+            EXPECT_FLOAT_EQ (plainValuesOf (processor)[1], 35.0f);
+            EXPECT_EQ (customState, juce::String::fromUTF8 (row.stateAsRead));
+        }
     }
+}
 
-    std::string utf16 = "\xff\xfe";
-    for (auto c : preset)
-        utf16 += std::string { c, '\0' };
+TEST_F (PresetFileTest, TheBytesThatLedJucesReaderPastTheEndOfTheTextDoNoHarm)
+{
+    // Passes JUCE's UTF-8 test: E5 takes the quote and C9 as its continuation bytes. Read
+    // as UTF-8, the note would end at the quote, C9 at the very end would pass for a tab,
+    // and the parser, stepping over it as a two-byte character, would leave the text.
+    const std::string bytes = std::string (R"({"parameters": {"DEPTH_PARAM": 0.35}, "note": "x)") + "\xe5\x22\xc9";
+    ASSERT_TRUE (juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()));
+    ASSERT_TRUE (writeBytes (userFile ("Overrun"), bytes));
 
-    for (const auto& bytes : { "\xef\xbb\xbf" + preset, utf16, preset + R"( )" + "\xe5\x90\x8d" })
-    {
-        ASSERT_TRUE (writeBytes (userFile ("Marked"), bytes));
-        setPlainValues (processor, unusualSetting);
+    setPlainValues (processor, unusualSetting);
+    log.clear();
 
-        EXPECT_TRUE (presets.loadPreset ("Marked"));
-        EXPECT_FLOAT_EQ (plainValuesOf (processor)[1], 35.0f);
-    }
+    // As 8-bit text, an "É" follows the note where a comma belongs: no preset.
+    EXPECT_FALSE (presets.loadPreset ("Overrun"));
+    EXPECT_FALSE (presets.loadPresetFromFile (userFile ("Overrun")));
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + userFile ("Overrun").getFullPathName() });
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+    EXPECT_EQ (presets.currentPresetName, "Default");
 }
 
 TEST_F (PresetFileTest, TextNestedDeeperThanThePresetParserCanTakeIsUnreadable)
@@ -264,6 +315,54 @@ TEST (SafeText, AcceptsOnlyWellFormedUtf8)
     for (const auto& row : rows)
         EXPECT_EQ (SafeText::isWellFormedUtf8 (row.bytes, row.size), row.wellFormed)
             << juce::String::toHexString (row.bytes, (int) row.size);
+}
+
+TEST (SafeText, TellsWhereJucesUtf8ReadersWouldGetOutOfStep)
+{
+    struct Row { const char* bytes; size_t size; bool inStep; };
+
+    const Row rows[] = {
+        { "",                       0, true },
+        { "plain ascii",           11, true },
+        { "\xc3\xa9",               2, true },
+        { "\xf0\x9f\x8e\xb8",        4, true },
+        { "\xc0\xaf",               2, true },      // overlong, but its bytes are where JUCE expects them
+        { "\xed\xa0\x80",           3, true },      // a surrogate, likewise
+        { "\x96 dash",              6, true },      // a byte below C0 stands alone
+        { "nul\0\xe5\x90",          6, true },      // nothing after a zero byte is read
+        { "\xe5\x90\xff",           3, false },     // the third byte is no continuation byte
+        { "\xe5\x22\xc9",           3, false },
+        { "\xe5\x90\0",             3, false },     // nor is a zero byte
+        { "\xc3",                   1, false },     // cut short
+        { "\xf8\x88\x80",           3, false },     // F8 claims three
+        { "\xf8\x88\x80\x80",        4, true },
+    };
+
+    for (const auto& row : rows)
+        EXPECT_EQ (SafeText::isInStepForJuceReaders (row.bytes, row.size), row.inStep)
+            << juce::String::toHexString (row.bytes, (int) row.size);
+}
+
+TEST (SafeText, DecodesEveryMixOfBytesIntoTextThatJucesReadersStayInStepWith)
+{
+    // Bytes that begin, continue or break sequences, and ASCII that JUCE's check could take
+    // for continuation bytes.
+    const juce::uint8 alphabet[] = { 0x00, 0x20, 0x22, 0x7b, 0x80, 0x96, 0xa0, 0xbb, 0xbf, 0xc2, 0xc9,
+                                     0xdf, 0xe0, 0xe5, 0xed, 0xef, 0xf0, 0xf4, 0xf8, 0xfe, 0xff };
+    std::mt19937 random (42);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::vector<juce::uint8> bytes (std::uniform_int_distribution<size_t> (1, 12) (random));
+
+        for (auto& byte : bytes)
+            byte = alphabet[std::uniform_int_distribution<size_t> (0, std::size (alphabet) - 1) (random)];
+
+        const auto text = SafeText::decode (bytes.data(), bytes.size());
+
+        ASSERT_TRUE (SafeText::isInStepForJuceReaders (text.toRawUTF8(), text.getNumBytesAsUTF8()))
+            << juce::String::toHexString (bytes.data(), (int) bytes.size());
+    }
 }
 
 TEST_F (PresetFileTest, UnknownNameIsNotFound)

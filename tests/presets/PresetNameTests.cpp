@@ -15,7 +15,9 @@ namespace
         return juce::String::repeatedString (text, times);
     }
 
-    /** Names that must never be used as a file name, whatever is on disk. */
+    /** Names that must never be used as a file name, whatever is on disk: they hold a
+        path, or the file system cannot hold them.
+    */
     juce::StringArray hostileNames (const TemporaryHome& home)
     {
         juce::StringArray names {
@@ -24,30 +26,39 @@ namespace
             "..\\victim",
             "sub/victim",
             "victim/",
-            ".",
-            "..",
-            "line\nbreak",
-            "carriage\rreturn",
-            "tab\tname",
-            "escape\x1b[31mred",
-            "delete\x7f",
+            "~/victim",
+            "./victim",
+            "/",
+            "\\",
         };
 
         names.add (home.getFolder().getChildFile ("victim").getFullPathName());   // an absolute path
-        names.add (juce::String::fromUTF8 ("next\xc2\x85line"));                  // U+0085, a C1 control
         names.add (repeated ("a", 251));                                          // 256 bytes with ".json"
         names.add (repeated (juce::String::fromUTF8 ("\xc3\xa9"), 126));          // 257 bytes with ".json"
 
        #if JUCE_WINDOWS
         for (const auto* windowsOnly : { "CON", "con", "Con.txt", "PRN", "AUX", "NUL", "nul.tar.gz", "NUL .x",
                                          "COM1", "com9", "COM0", "LPT1", "lpt9.json", "a<b", "a>b", "a:b", "C:victim",
-                                         "a\"b", "a|b", "what?", "star*", "trailing.", "trailing ", "..." })
+                                         "a\"b", "a|b", "what?", "star*", "line\nbreak", "tab\tname" })
             names.add (windowsOnly);
 
         names.add (juce::String::fromUTF8 ("COM\xc2\xb9"));                       // COM with superscript one
-       #else
-        for (const auto* tildeNames : { "~", "~victim", "~root" })               // read by juce::File as home folders
-            names.add (tildeNames);
+       #endif
+
+        return names;
+    }
+
+    /** Names that saving refuses, although a file manager can make their files, so that
+        loading and deleting look them up in the preset folders.
+    */
+    juce::StringArray controlCharacterNames()
+    {
+        juce::StringArray names { "delete\x7f" };
+        names.add (juce::String::fromUTF8 ("next\xc2\x85line"));                  // U+0085, a C1 control
+
+       #if ! JUCE_WINDOWS
+        for (const auto* name : { "line\nbreak", "carriage\rreturn", "tab\tname", "escape\x1b[31mred" })
+            names.add (name);
        #endif
 
         return names;
@@ -68,17 +79,16 @@ namespace
     juce::StringArray acceptedOddNames()
     {
         juce::StringArray names { " leading blank", "...dots", "a..b", ".hidden", "-dash", "x~", "100%",
-                                  "semi;colon", "it's", "[brackets]", "{braces}", "json.json" };
+                                  "semi;colon", "it's", "[brackets]", "{braces}", "json.json",
+                                  // ".json" follows every name, so none of these is a folder or a home folder.
+                                  ".", "..", "...", "~", "~draft", "~root", "x.", "trailing.", "trailing " };
 
         names.add (juce::String::fromUTF8 ("\xe5\x90\x8d\xe5\x89\x8d"));                // a name in Japanese
-        // Long, but short enough for the hidden temporary file that a save writes first:
-        // "." + name + "_temp" + up to 8 hex digits + ".json".
         names.add (repeated ("a", 236));
         names.add (repeated (juce::String::fromUTF8 ("\xc3\xa9"), 118));
 
        #if ! JUCE_WINDOWS
-        for (const auto* elsewhereOnly : { "a:b", "what?", "star*", "pipe|", "quote\"", "<angle>", "trailing ",
-                                           "trailing.", "CON", "nul.txt", "..." })
+        for (const auto* elsewhereOnly : { "a:b", "what?", "star*", "pipe|", "quote\"", "<angle>", "CON", "nul.txt" })
             names.add (elsewhereOnly);
        #endif
 
@@ -109,7 +119,8 @@ TEST_F (PresetNameTest, HostileNamesAreRefusedLoggedAndReachNoFile)
     {
         const auto shown = PresetNames::forLog (name);
         SCOPED_TRACE (shown.toStdString());
-        EXPECT_FALSE (PresetNames::isValid (name));
+        EXPECT_FALSE (PresetNames::canBeLookedUp (name));
+        EXPECT_FALSE (PresetNames::canBeSaved (name));
         log.clear();
 
         EXPECT_FALSE (presets.savePreset (name));
@@ -127,12 +138,48 @@ TEST_F (PresetNameTest, HostileNamesAreRefusedLoggedAndReachNoFile)
     EXPECT_TRUE (snapshotOf (home.getFolder()) == before) << "a file was created, changed or removed";
 }
 
+TEST_F (PresetNameTest, NamesWithControlCharactersAreNotSavedAndAreLookedUpOnlyInsideTheFolders)
+{
+    setPlainValues (processor, unusualSetting);
+    ASSERT_TRUE (presets.savePreset ("Current"));
+
+    const ScopedWorkingDirectory workingDirectory (home.getFolder());
+    const auto before = snapshotOf (home.getFolder());
+
+    for (const auto& name : controlCharacterNames())
+    {
+        const auto shown = PresetNames::forLog (name);
+        SCOPED_TRACE (shown.toStdString());
+        ASSERT_NE (shown, name);
+        log.clear();
+
+        EXPECT_FALSE (presets.savePreset (name));
+        EXPECT_FALSE (presets.loadPreset (name));
+        EXPECT_FALSE (presets.deletePreset (name));
+        EXPECT_FALSE (presets.isFactoryPreset (name));
+
+        // Every line shows the name escaped, so that it cannot forge a line of its own.
+        EXPECT_EQ (log.getLines(), (juce::StringArray { "[PresetManager] Invalid preset name: " + shown,
+                                                        "[PresetManager] Preset not found: " + shown }));
+
+        EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+        EXPECT_EQ (presets.currentPresetName, "Current");
+    }
+
+    EXPECT_TRUE (snapshotOf (home.getFolder()) == before) << "a file was created, changed or removed";
+}
+
 TEST_F (PresetNameTest, OddButPlainNamesSaveLoadListAndDeleteInsideTheUserFolder)
 {
+    // A name read as a path would land beside the user folder, in HOME or in the working folder.
+    ASSERT_TRUE (userFolder().createDirectory());
+    const ScopedWorkingDirectory workingDirectory (home.getFolder());
+    const auto before = snapshotOf (home.getFolder());
+
     for (const auto& name : acceptedOddNames())
     {
         SCOPED_TRACE (name.toStdString());
-        ASSERT_TRUE (PresetNames::isValid (name));
+        ASSERT_TRUE (PresetNames::canBeSaved (name));
         log.clear();
 
         setPlainValues (processor, unusualSetting);
@@ -142,6 +189,7 @@ TEST_F (PresetNameTest, OddButPlainNamesSaveLoadListAndDeleteInsideTheUserFolder
         ASSERT_EQ (files.size(), 1);
         EXPECT_EQ (files[0].getFileName(), name + ".json");
         EXPECT_TRUE (presets.getPresetList().contains (name));
+        EXPECT_FALSE (presets.isFactoryPreset (name));
 
         setPlainValues (processor, defaultSetting);
         EXPECT_TRUE (presets.loadPreset (name));
@@ -154,31 +202,136 @@ TEST_F (PresetNameTest, OddButPlainNamesSaveLoadListAndDeleteInsideTheUserFolder
         EXPECT_EQ (log.getLines(), (juce::StringArray { "[PresetManager] Preset saved: " + name,
                                                         "[PresetManager] Preset loaded: " + name }));
     }
+
+    EXPECT_TRUE (snapshotOf (home.getFolder()) == before) << "a file was created, changed or removed";
 }
 
-TEST_F (PresetNameTest, LongestNamesLoadAndDeleteButTheirSaveFailsOnTheTemporaryFileName)
+TEST_F (PresetNameTest, LongestNamesSaveLoadAndDelete)
 {
+    // The preset file's name is as long as the file system allows: the temporary file
+    // that a save writes first must not be longer.
     for (const auto& name : { repeated ("a", 250), repeated (juce::String::fromUTF8 ("\xc3\xa9"), 125) })
     {
         ASSERT_EQ ((name + ".json").getNumBytesAsUTF8(), 255u);
-        ASSERT_TRUE (PresetNames::isValid (name));
         log.clear();
 
-        // The file name itself fits, the temporary file beside it does not: a failed write.
-        EXPECT_FALSE (presets.savePreset (name));
-        EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
-        EXPECT_EQ (userFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
+        setPlainValues (processor, unusualSetting);
+        EXPECT_TRUE (presets.savePreset (name));
+        setNormalised (processor, ParameterIds::SMOOTHING_PARAM, 0.9f);
+        EXPECT_TRUE (presets.savePreset (name)) << "replacing the file";
 
-        writeFile (userFolder().getChildFile ("source.json"), validPresetText);
-        ASSERT_TRUE (userFolder().getChildFile ("source.json").moveFileTo (userFolder().getChildFile (name + ".json")));
+        const auto files = userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+        ASSERT_EQ (files.size(), 1) << "the temporary file is gone";
+        EXPECT_EQ (files[0], userFile (name));
+        EXPECT_TRUE (presets.getPresetList().contains (name));
 
+        setPlainValues (processor, defaultSetting);
         EXPECT_TRUE (presets.loadPreset (name));
-        EXPECT_FLOAT_EQ (plainValuesOf (processor)[1], 10.0f);
+        EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), { 10.0f, 50.0f, 2.0f, 90.0f, 1.0f, 1.0f }));
+
         EXPECT_TRUE (presets.deletePreset (name));
-        EXPECT_FALSE (userFolder().getChildFile (name + ".json").exists());
+        EXPECT_FALSE (userFile (name).exists());
+
+        EXPECT_EQ (log.getLines(), (juce::StringArray { "[PresetManager] Preset saved: " + name,
+                                                        "[PresetManager] Preset saved: " + name,
+                                                        "[PresetManager] Preset loaded: " + name }));
     }
 }
 
+//==============================================================================
+TEST_F (PresetNameTest, NamesAFileManagerCanMakeAreListedLoadedSteppedThroughAndDeleted)
+{
+    juce::StringArray handMade { ".", "..", "~", "~draft", "x.", " lead", "a.b" };
+
+   #if ! JUCE_WINDOWS
+    handMade.add ("tab\there");
+   #endif
+
+    // Each file sets the depth to a value of its own, so that every load shows which file it read.
+    const auto depthOf = [&handMade] (const juce::String& name) { return 5.0f * (float) (handMade.indexOf (name) + 1); };
+
+    for (const auto& name : handMade)
+        writeFile (userFile (name), R"({"parameters": {"DEPTH_PARAM": )" + juce::String (depthOf (name) / 100.0f) + "}}");
+
+    const auto list = presets.getPresetList();
+    ASSERT_EQ (list.size(), 10 + handMade.size()) << list.joinIntoString (", ");
+
+    for (const auto& name : handMade)
+        EXPECT_TRUE (list.contains (name)) << PresetNames::forLog (name);
+
+    // As the page steps: ask for the neighbour, then load it. Every name must load, or the
+    // current name would stick there and stepping would never get past it.
+    for (const auto step : { 1, -1 })
+    {
+        SCOPED_TRACE (step > 0 ? "next" : "previous");
+        presets.currentPresetName = "Default";
+        auto expectedIndex = list.indexOf ("Default");
+
+        for (int i = 0; i < list.size(); ++i)
+        {
+            expectedIndex = (expectedIndex + step + list.size()) % list.size();
+            const auto name = step > 0 ? presets.getNextPresetName() : presets.getPreviousPresetName();
+            ASSERT_EQ (name, list[expectedIndex]);
+
+            log.clear();
+            ASSERT_TRUE (presets.loadPreset (name)) << PresetNames::forLog (name);
+            EXPECT_EQ (presets.currentPresetName, name);
+            EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Preset loaded: " + PresetNames::forLog (name) });
+
+            if (handMade.contains (name))
+            {
+                EXPECT_FLOAT_EQ (plainValuesOf (processor)[1], depthOf (name)) << PresetNames::forLog (name);
+            }
+        }
+
+        EXPECT_EQ (presets.currentPresetName, "Default") << "a full round comes back";
+    }
+
+    for (const auto& name : handMade)
+    {
+        EXPECT_TRUE (presets.deletePreset (name)) << PresetNames::forLog (name);
+        EXPECT_FALSE (userFile (name).exists()) << PresetNames::forLog (name);
+    }
+
+    EXPECT_EQ (presets.getPresetList().size(), 10);
+    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 0);
+}
+
+TEST_F (PresetNameTest, HandMadeFactoryFilesWithOddNamesAreFactoryPresets)
+{
+    juce::StringArray handMade { "..", "~factory" };
+
+   #if ! JUCE_WINDOWS
+    handMade.add ("bell\a");
+   #endif
+
+    for (const auto& name : handMade)
+    {
+        const auto shown = PresetNames::forLog (name);
+        SCOPED_TRACE (shown.toStdString());
+        writeFile (factoryFile (name), R"({"parameters": {"DEPTH_PARAM": 0.15}})");
+        setPlainValues (processor, unusualSetting);
+        log.clear();
+
+        EXPECT_TRUE (presets.isFactoryPreset (name));
+        EXPECT_TRUE (presets.getPresetList().contains (name));
+        EXPECT_TRUE (presets.loadPreset (name));
+        EXPECT_FLOAT_EQ (plainValuesOf (processor)[1], 15.0f);
+        EXPECT_FALSE (presets.deletePreset (name));
+        EXPECT_TRUE (factoryFile (name).existsAsFile());
+
+        EXPECT_EQ (log.getLines(), (juce::StringArray { "[PresetManager] Preset loaded: " + shown,
+                                                        "[PresetManager] Cannot delete factory preset: " + shown }));
+    }
+
+    // Saving refuses such a name as a factory name, as any other.
+    log.clear();
+    EXPECT_FALSE (presets.savePreset ("~factory"));
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Cannot overwrite factory preset: ~factory" });
+    EXPECT_FALSE (userFolder().exists());
+}
+
+//==============================================================================
 TEST (PresetNames, LogFormShowsControlCharactersAsEscapesAndKeepsTheRest)
 {
     EXPECT_EQ (PresetNames::forLog ("line\nbreak"), "line\\u000abreak");
@@ -190,5 +343,6 @@ TEST (PresetNames, LogFormShowsControlCharactersAsEscapesAndKeepsTheRest)
 
 TEST (PresetNames, TheEmptyNameIsNoValidName)
 {
-    EXPECT_FALSE (PresetNames::isValid (""));
+    EXPECT_FALSE (PresetNames::canBeLookedUp (""));
+    EXPECT_FALSE (PresetNames::canBeSaved (""));
 }

@@ -145,7 +145,14 @@ namespace PresetTest
         juce::File factoryFolder() const   { return presetFolder().getChildFile ("Factory"); }
         juce::File userFolder() const      { return presetFolder().getChildFile ("User"); }
 
-        juce::File userFile (const juce::String& name) const     { return userFolder().getChildFile (name + ".json"); }
-        juce::File factoryFile (const juce::String& name) const  { return factoryFolder().getChildFile (name + ".json"); }
+        // Built by hand rather than with getChildFile, which would read a leading "~" as a
+        // home folder: these are the files a file manager makes for such names.
+        juce::File userFile (const juce::String& name) const     { return childOf (userFolder(), name + ".json"); }
+        juce::File factoryFile (const juce::String& name) const  { return childOf (factoryFolder(), name + ".json"); }
+
+        static juce::File childOf (const juce::File& folder, const juce::String& fileName)
+        {
+            return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+        }
     };
 }
