@@ -214,18 +214,18 @@ bool BrenvikPresetManager::loadPresetFromFile (const juce::File& file)
     // The user picked this file in a dialog, so it may lie anywhere.
     if (! file.existsAsFile())
     {
-        log ("File not found: " + file.getFullPathName());
+        log ("File not found: " + PresetNames::forLog (file.getFullPathName()));
         return false;
     }
 
     if (! applyPresetData (SafeText::parseJson (SafeText::loadFile (file))))      // as in loadPreset
     {
-        log ("Failed to parse preset file: " + file.getFullPathName());
+        log ("Failed to parse preset file: " + PresetNames::forLog (file.getFullPathName()));
         return false;
     }
 
     currentPresetName = file.getFileNameWithoutExtension();
-    log ("Preset loaded from file: " + file.getFullPathName());
+    log ("Preset loaded from file: " + PresetNames::forLog (file.getFullPathName()));
     return true;
 }
 

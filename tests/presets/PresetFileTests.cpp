@@ -411,6 +411,32 @@ TEST_F (PresetFileTest, FileFromElsewhereLoadsUnderItsNameWithoutTheLastExtensio
     EXPECT_FALSE (userFolder().exists()) << "the file is not copied into the preset folder";
 }
 
+TEST_F (PresetFileTest, PathsInLogLinesShowControlCharactersEscaped)
+{
+    // A file manager can put a line break into a file name; the log must still get one line per message.
+    const auto folder = home.getFolder().getChildFile ("Downloads");
+    const auto good = folder.getChildFile ("two\nlines.json");
+    const auto bad = folder.getChildFile ("bad\tone.json");
+    writeFile (good, R"({"parameters": {"DEPTH_PARAM": 0.35}})");
+    writeFile (bad, "not json");
+    const auto missing = folder.getChildFile ("gone\r.json");
+
+    log.clear();
+    EXPECT_TRUE (presets.loadPresetFromFile (good));
+    EXPECT_FALSE (presets.loadPresetFromFile (bad));
+    EXPECT_FALSE (presets.loadPresetFromFile (missing));
+
+    const auto escapedPathOf = [&folder] (const char* fileName)
+    {
+        return juce::File::addTrailingSeparator (folder.getFullPathName()) + fileName;
+    };
+
+    EXPECT_EQ (log.getLines(), (juce::StringArray { "[PresetManager] Preset loaded from file: " + escapedPathOf ("two\\u000alines.json"),
+                                                    "[PresetManager] Failed to parse preset file: " + escapedPathOf ("bad\\u0009one.json"),
+                                                    "[PresetManager] File not found: " + escapedPathOf ("gone\\u000d.json") }));
+    EXPECT_EQ (presets.currentPresetName, "two\nlines") << "the name itself stays as it is";
+}
+
 TEST_F (PresetFileTest, LoadingFromAFolderOrNothingIsFileNotFound)
 {
     const juce::File targets[] = { factoryFolder(), home.getFolder().getChildFile ("missing.json"), juce::File() };
