@@ -2,7 +2,7 @@
     JUCE's own VST3 hosting exactly as a DAW loads it.
 
         quivera-render <input.wav> <output.wav> [--param ID=value ...] [--tempo BPM]
-                       [--block-size N] [--plugin path/to/Quivera.vst3]
+                       [--block-size N] [--plugin path/to/Quivera.vst3] [--verbose]
         quivera-render --make-test-signal <output.wav> [seconds]
 
     Every argument is checked before the plug-in is loaded. The output is written to a
@@ -10,6 +10,7 @@
     succeeded, so a failed run never leaves a partial file behind or harms an existing one.
 */
 
+#include "common/PluginLogSilencer.h"
 #include "host/PluginHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -35,13 +36,14 @@ namespace
 
     const char* const usage =
         "usage: quivera-render <input.wav> <output.wav> [--param ID=value ...] [--tempo BPM]\n"
-        "                      [--block-size N] [--plugin path/to/Quivera.vst3]\n"
+        "                      [--block-size N] [--plugin path/to/Quivera.vst3] [--verbose]\n"
         "       quivera-render --make-test-signal <output.wav> [seconds]\n"
         "\n"
         "Parameters take their own units: SPEED_PARAM=0.1..20 (Hz), DEPTH_PARAM=0..100 (%),\n"
         "WAVEFORM_PARAM=0..5 or Sine|Triangle|Phasor|Noise|Square|Pulse, SMOOTHING_PARAM=0..100 (%),\n"
         "PAN_SYNC_PARAM and TEMPO_SYNC_PARAM=0|1|on|off. --tempo gives the host tempo (1 to 999 BPM)\n"
-        "that tempo sync follows. The output is a stereo 32-bit float WAV at the input's sample rate.\n";
+        "that tempo sync follows. The output is a stereo 32-bit float WAV at the input's sample rate.\n"
+        "--verbose lets the plug-in's own log lines through to standard error.\n";
 
     /** A failure to report: one line on stderr, then the given exit code. */
     struct Failure
@@ -165,6 +167,7 @@ namespace
         std::optional<float> values[std::size (parameterSpecs)];
         std::optional<double> tempo;
         int blockSize = defaultBlockSize;
+        bool verbose = false;
     };
 
     juce::File fileArgument (const juce::String& path)
@@ -238,6 +241,10 @@ namespace
             else if (arg == "--plugin")
             {
                 options.plugin = fileArgument (value());
+            }
+            else if (arg == "--verbose")
+            {
+                options.verbose = true;
             }
             else if (arg.startsWith ("-") && arg.length() > 1)
             {
@@ -352,6 +359,11 @@ namespace
 
         if (! options.plugin.isDirectory())
             fail ("no VST3 bundle at " + options.plugin.getFullPathName());
+
+        // From the module's loading to the instance's end: it logs as it loads.
+        std::optional<PluginLogSilencer> quietPlugin;
+        if (! options.verbose)
+            quietPlugin.emplace();
 
         if (PluginHost::describe (options.plugin).isEmpty())
             fail ("no plug-in found in " + options.plugin.getFullPathName());

@@ -4,31 +4,136 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 /*  The render command, run as a user runs it. Every test process has HOME in a fresh
     temporary folder (see JuceTestMain.cpp), and the command inherits it, so the
     factory presets that the loaded plug-in writes never reach the real user's folder.
 */
 namespace
 {
+    /** quivera-render in a process of its own, started as from a terminal (SIGINT and
+        SIGTERM at their default actions), with its standard output and standard error
+        kept apart in files outside the folder that a test watches.
+    */
+    class RenderProcess
+    {
+    public:
+        explicit RenderProcess (const juce::StringArray& args)
+        {
+            std::vector<std::string> arguments { TestPaths::renderCommand() };
+            for (const auto& arg : args)
+                arguments.push_back (arg.toStdString());
+
+            std::vector<char*> argv;
+            for (auto& argument : arguments)
+                argv.push_back (argument.data());
+            argv.push_back (nullptr);
+
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init (&files);
+            posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, outputFile.getFile().getFullPathName().toRawUTF8(),
+                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen (&files, STDERR_FILENO, errorFile.getFile().getFullPathName().toRawUTF8(),
+                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+            posix_spawnattr_t attributes;
+            posix_spawnattr_init (&attributes);
+            sigset_t none, stopping;
+            sigemptyset (&none);
+            sigemptyset (&stopping);
+            sigaddset (&stopping, SIGINT);
+            sigaddset (&stopping, SIGTERM);
+            posix_spawnattr_setsigmask (&attributes, &none);
+            posix_spawnattr_setsigdefault (&attributes, &stopping);
+            posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+            if (posix_spawn (&pid, argv[0], &files, &attributes, argv.data(), environ) != 0)
+                pid = -1;
+
+            posix_spawnattr_destroy (&attributes);
+            posix_spawn_file_actions_destroy (&files);
+        }
+
+        ~RenderProcess()
+        {
+            if (isRunning())
+            {
+                ::kill (pid, SIGKILL);
+                wait();
+            }
+        }
+
+        bool started() const    { return pid > 0; }
+
+        bool isRunning()
+        {
+            return started() && ! status.has_value() && ! collectStatus (WNOHANG);
+        }
+
+        void sendSignal (int signal)    { ::kill (pid, signal); }
+
+        /** The status that waitpid() reports once the process has ended. */
+        int wait()
+        {
+            if (started() && ! status.has_value())
+                collectStatus (0);
+
+            return status.value_or (-1);
+        }
+
+        juce::String standardOutput() const    { return outputFile.getFile().loadFileAsString(); }
+        juce::String standardError() const     { return errorFile.getFile().loadFileAsString(); }
+
+    private:
+        bool collectStatus (int options)
+        {
+            int result = 0;
+            pid_t ended;
+
+            while ((ended = waitpid (pid, &result, options)) < 0 && errno == EINTR) {}
+
+            if (ended == pid)
+                status = result;
+
+            return status.has_value();
+        }
+
+        juce::TemporaryFile outputFile { ".txt" }, errorFile { ".txt" };
+        pid_t pid = -1;
+        std::optional<int> status;
+    };
+
     struct CommandResult
     {
         int exitCode = -1;
-        juce::String errors;
+        juce::String output, errors;
     };
 
     CommandResult runRender (const juce::StringArray& args)
     {
-        juce::StringArray command { TestPaths::renderCommand() };
-        command.addArray (args);
+        RenderProcess process (args);
 
-        juce::ChildProcess process;
-        if (! process.start (command, juce::ChildProcess::wantStdErr))
+        if (! process.started())
             return {};
 
+        const auto status = process.wait();
+
         CommandResult result;
-        result.errors = process.readAllProcessOutput();
-        process.waitForProcessToFinish (120000);
-        result.exitCode = (int) process.getExitCode();
+        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        result.output = process.standardOutput();
+        result.errors = process.standardError();
         return result;
     }
 
@@ -357,7 +462,7 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAndLeavesNoFileBehind)
         { "--make-test-signal", folder.getChildFile ("no/such/folder/signal.wav").getFullPathName() },
     };
 
-    for (const auto& args : cases)
+    const auto refuse = [&] (const juce::StringArray& args)
     {
         const auto label = "quivera-render " + args.joinIntoString (" ");
         const auto result = runRender (args);
@@ -369,17 +474,33 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAndLeavesNoFileBehind)
 
         // Nothing written, not even a hidden temporary file.
         EXPECT_EQ (filesInFolder(), before) << label;
-    }
+    };
+
+    for (const auto& args : cases)
+        refuse (args);
+}
+
+TEST_F (RenderCommand, KeepsThePluginsLogLinesOutUnlessAskedFor)
+{
+    const auto output = folder.getChildFile ("output.wav");
+
+    const auto quiet = runRender ({ input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (quiet.exitCode, 0) << quiet.errors;
+    EXPECT_EQ (quiet.errors, "");
+    EXPECT_TRUE (quiet.output.startsWith ("Rendered ")) << quiet.output;
+
+    const auto verbose = runRender ({ input.getFullPathName(), output.getFullPathName(), "--verbose" });
+    ASSERT_EQ (verbose.exitCode, 0) << verbose.errors;
+    EXPECT_TRUE (verbose.errors.contains ("[PresetManager] Factory presets initialized: 10")) << verbose.errors;
+    EXPECT_EQ (verbose.output.fromFirstOccurrenceOf ("\n", false, false),
+               quiet.output.fromFirstOccurrenceOf ("\n", false, false));
 }
 
 TEST_F (RenderCommand, ExplainsItselfOnRequest)
 {
-    juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { TestPaths::renderCommand(), "--help" }));
-    const auto text = process.readAllProcessOutput();
-    process.waitForProcessToFinish (10000);
+    const auto result = runRender ({ "--help" });
 
-    EXPECT_EQ (process.getExitCode(), 0u);
-    EXPECT_TRUE (text.contains ("--make-test-signal")) << text;
-    EXPECT_TRUE (text.contains ("SPEED_PARAM")) << text;
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("--make-test-signal")) << result.output;
+    EXPECT_TRUE (result.output.contains ("SPEED_PARAM")) << result.output;
 }
