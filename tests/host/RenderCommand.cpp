@@ -42,8 +42,9 @@ namespace
         "Parameters take their own units: SPEED_PARAM=0.1..20 (Hz), DEPTH_PARAM=0..100 (%),\n"
         "WAVEFORM_PARAM=0..5 or Sine|Triangle|Phasor|Noise|Square|Pulse, SMOOTHING_PARAM=0..100 (%),\n"
         "PAN_SYNC_PARAM and TEMPO_SYNC_PARAM=0|1|on|off. --tempo gives the host tempo (1 to 999 BPM)\n"
-        "that tempo sync follows. The output is a stereo 32-bit float WAV at the input's sample rate.\n"
-        "--verbose lets the plug-in's own log lines through to standard error.\n";
+        "that tempo sync follows. The output is stereo at the input's sample rate: 32-bit float WAV,\n"
+        "or 24-bit AIFF when its name ends in .aiff or .aif. --verbose lets the plug-in's own log\n"
+        "lines through to standard error.\n";
 
     /** A failure to report: one line on stderr, then the given exit code. */
     struct Failure
@@ -161,9 +162,30 @@ namespace
     }
 
     //==============================================================================
+    enum class OutputFormat { wav, aiff };
+
+    /** The format that the output's name asks for. A name with no extension gets WAV; one
+        whose extension is neither WAV's nor AIFF's is refused rather than given data of
+        another format than it claims.
+    */
+    OutputFormat outputFormatFor (const juce::File& output)
+    {
+        const auto extension = output.getFileExtension().toLowerCase();
+
+        if (extension.isEmpty() || juce::WavAudioFormat().getFileExtensions().contains (extension))
+            return OutputFormat::wav;
+
+        if (juce::AiffAudioFormat().getFileExtensions().contains (extension))
+            return OutputFormat::aiff;
+
+        failUsage ("cannot write a " + extension + " file; name the output .wav or .aiff");
+    }
+
+    //==============================================================================
     struct RenderOptions
     {
         juce::File input, output, plugin;
+        OutputFormat outputFormat = OutputFormat::wav;
         std::optional<float> values[std::size (parameterSpecs)];
         std::optional<double> tempo;
         int blockSize = defaultBlockSize;
@@ -261,6 +283,7 @@ namespace
 
         options.input = fileArgument (files[0]);
         options.output = fileArgument (files[1]);
+        options.outputFormat = outputFormatFor (options.output);
 
         if (options.plugin == juce::File())
             options.plugin = PluginHost::getBundleUnderTest();
@@ -269,12 +292,15 @@ namespace
     }
 
     //==============================================================================
-    /** A stereo 32-bit float WAV file that appears under its name only when committed. */
-    class PendingWavFile
+    /** A stereo file that appears under its name only when committed: 32-bit float WAV, or
+        24-bit AIFF (the deepest that JUCE's AIFF writer offers).
+    */
+    class PendingAudioFile
     {
     public:
-        PendingWavFile (const juce::File& target, double sampleRate)
-            : temporary (target, juce::TemporaryFile::useHiddenFile)
+        PendingAudioFile (const juce::File& target, OutputFormat formatToWrite, double sampleRate)
+            : format (formatToWrite),
+              temporary (target, juce::TemporaryFile::useHiddenFile)
         {
             if (target.isDirectory())
                 fail ("the output " + target.getFullPathName() + " is a folder");
@@ -287,11 +313,24 @@ namespace
             if (stream == nullptr || stream->failedToOpen())
                 fail ("cannot write in " + target.getParentDirectory().getFullPathName());
 
-            juce::WavAudioFormat wav;
-            writer.reset (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
+            std::unique_ptr<juce::AudioFormat> writerFormat;
+            int bitsPerSample = 0;
+
+            if (format == OutputFormat::aiff)
+            {
+                writerFormat = std::make_unique<juce::AiffAudioFormat>();
+                bitsPerSample = 24;
+            }
+            else
+            {
+                writerFormat = std::make_unique<juce::WavAudioFormat>();
+                bitsPerSample = 32;
+            }
+
+            writer.reset (writerFormat->createWriterFor (stream.get(), sampleRate, 2, bitsPerSample, {}, 0));
 
             if (writer == nullptr)
-                fail ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
+                fail ("cannot write a " + writerFormat->getFormatName() + " at " + juce::String (sampleRate) + " Hz");
 
             stream.release();   // the writer owns it now
         }
@@ -305,7 +344,9 @@ namespace
         /** Finishes the file and moves it over the target. */
         void commit()
         {
-            const auto flushed = writer->flush();
+            // WAV's writer completes its header on request and says whether it could; AIFF's
+            // writes its header only as it is deleted, and its flush() always says no.
+            const auto flushed = format == OutputFormat::aiff || writer->flush();
             writer.reset();
 
             if (! flushed || ! temporary.overwriteTargetFileWithTemporary())
@@ -313,6 +354,8 @@ namespace
         }
 
     private:
+        const OutputFormat format;
+
         juce::TemporaryFile temporary;   // deletes the half-written file unless committed
         std::unique_ptr<juce::AudioFormatWriter> writer;
     };
@@ -337,6 +380,9 @@ namespace
 
     int render (const RenderOptions& options)
     {
+        if (options.input.isDirectory())
+            fail ("the input " + options.input.getFullPathName() + " is a folder, not an audio file");
+
         if (! options.input.existsAsFile())
             fail ("the input file " + options.input.getFullPathName() + " does not exist");
 
@@ -368,7 +414,7 @@ namespace
         if (PluginHost::describe (options.plugin).isEmpty())
             fail ("no plug-in found in " + options.plugin.getFullPathName());
 
-        PendingWavFile output (options.output, sampleRate);
+        PendingAudioFile output (options.output, options.outputFormat, sampleRate);
 
         std::unique_ptr<juce::AudioPluginInstance> instance;
         try
@@ -476,7 +522,7 @@ namespace
         const float frequencies[] = { 110.0f, 164.81f, 220.0f, 277.18f, 329.63f };
         const auto fadeLength = (int) (0.02 * testSignalSampleRate);
 
-        PendingWavFile output (target, testSignalSampleRate);
+        PendingAudioFile output (target, outputFormatFor (target), testSignalSampleRate);
         juce::AudioBuffer<float> buffer (2, 4800);
 
         for (int start = 0; start < length; start += buffer.getNumSamples())

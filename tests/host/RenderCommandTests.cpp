@@ -460,6 +460,15 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAndLeavesNoFileBehind)
         { "--make-test-signal", out, "601" },
         { "--make-test-signal", out, "1", "2" },
         { "--make-test-signal", folder.getChildFile ("no/such/folder/signal.wav").getFullPathName() },
+        { in, folder.getChildFile ("out.mp3").getFullPathName() },
+        { in, folder.getChildFile ("out.wav.txt").getFullPathName() },
+        { "--make-test-signal", folder.getChildFile ("signal.ogg").getFullPathName() },
+    };
+
+    // Where the reason is easy to get wrong, the line must give the right one.
+    const std::pair<juce::StringArray, const char*> reasons[] = {
+        { { folder.getFullPathName(), out }, "is a folder" },
+        { { in, folder.getChildFile ("out.flac").getFullPathName() }, "cannot write a .flac file" },
     };
 
     const auto refuse = [&] (const juce::StringArray& args)
@@ -474,10 +483,54 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAndLeavesNoFileBehind)
 
         // Nothing written, not even a hidden temporary file.
         EXPECT_EQ (filesInFolder(), before) << label;
+        return result.errors;
     };
 
     for (const auto& args : cases)
         refuse (args);
+
+    for (const auto& [args, reason] : reasons)
+        EXPECT_TRUE (refuse (args).contains (reason)) << "quivera-render " << args.joinIntoString (" ");
+}
+
+TEST_F (RenderCommand, WritesAiffWhenTheOutputIsNamedSo)
+{
+    const auto wav = folder.getChildFile ("output.wav");
+    const auto wavResult = runRender ({ input.getFullPathName(), wav.getFullPathName() });
+    ASSERT_EQ (wavResult.exitCode, 0) << wavResult.errors;
+    const auto expected = readAudio (wav);
+
+    for (auto name : { "output.aiff", "OUTPUT.AIF" })
+    {
+        SCOPED_TRACE (name);
+
+        const auto aiff = folder.getChildFile (name);
+        const auto result = runRender ({ input.getFullPathName(), aiff.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+        juce::MemoryBlock header;
+        aiff.createInputStream()->readIntoMemoryBlock (header, 12);
+        const std::string chunks (static_cast<const char*> (header.getData()), header.getSize());
+        EXPECT_EQ (chunks.substr (0, 4), "FORM");
+        EXPECT_EQ (chunks.substr (8, 4), "AIFF");
+
+        juce::AiffAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (aiff.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->bitsPerSample, 24u);
+        EXPECT_FALSE (reader->usesFloatingPointData);
+
+        // The same sound as the WAV rendering, to within one step of 24 bits.
+        const auto out = readAudio (aiff);
+        EXPECT_EQ (out.sampleRate, expected.sampleRate);
+        ASSERT_EQ (out.samples.getNumChannels(), 2);
+        ASSERT_EQ (out.samples.getNumSamples(), expected.samples.getNumSamples());
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < out.samples.getNumSamples(); ++i)
+                ASSERT_NEAR (out.samples.getSample (channel, i), expected.samples.getSample (channel, i), 1.0 / (1 << 23))
+                    << "channel " << channel << ", sample " << i;
+    }
 }
 
 TEST_F (RenderCommand, KeepsThePluginsLogLinesOutUnlessAskedFor)
