@@ -7,7 +7,8 @@
 
     Every argument is checked before the plug-in is loaded. The output is written to a
     hidden temporary file beside it and moved into place only when everything has
-    succeeded, so a failed run never leaves a partial file behind or harms an existing one.
+    succeeded, so a failed or interrupted run never leaves a partial file behind or harms
+    an existing one.
 */
 
 #include "common/PluginLogSilencer.h"
@@ -15,13 +16,19 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <climits>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <utility>
+
+#include <unistd.h>
 
 namespace
 {
@@ -292,6 +299,76 @@ namespace
     }
 
     //==============================================================================
+    /** Removes a half-written file when the program is stopped with Ctrl-C (SIGINT) or told
+        to end (SIGTERM). Such a signal ends the process on the spot, so no destructor
+        would delete the file. The handler does only what a signal handler may: it unlinks
+        a path copied beforehand, then lets the signal end the program as it would have.
+        One file at a time; a signal that the program was started to ignore stays ignored.
+    */
+    class RemovedOnInterrupt
+    {
+    public:
+        RemovedOnInterrupt() = default;
+        ~RemovedOnInterrupt()   { disarm(); }
+
+        /** Call before the file is created, so that it never exists unguarded. */
+        void arm (const juce::File& file)
+        {
+            jassert (! armed);
+            const auto utf8 = file.getFullPathName().toStdString();
+
+            if (utf8.size() >= sizeof (path))
+                fail ("the output path is too long: " + file.getFullPathName());
+
+            std::memcpy (path, utf8.c_str(), utf8.size() + 1);
+            armed = 1;
+
+            for (size_t i = 0; i < std::size (signals); ++i)
+            {
+                struct sigaction current {};
+                sigaction (signals[i], nullptr, &current);
+
+                if (current.sa_handler == SIG_IGN)
+                    continue;
+
+                struct sigaction removing {};
+                removing.sa_handler = removeAndEnd;
+                sigemptyset (&removing.sa_mask);
+                sigaction (signals[i], &removing, &previous[i]);
+                installed[i] = true;
+            }
+        }
+
+        /** Call once the file is gone or has taken its final name. */
+        void disarm()
+        {
+            for (size_t i = 0; i < std::size (signals); ++i)
+                if (std::exchange (installed[i], false))
+                    sigaction (signals[i], &previous[i], nullptr);
+
+            armed = 0;
+        }
+
+    private:
+        static void removeAndEnd (int signal)
+        {
+            if (armed != 0)
+                ::unlink (path);
+
+            std::signal (signal, SIG_DFL);
+            std::raise (signal);
+        }
+
+        static constexpr int signals[] = { SIGINT, SIGTERM };
+        static inline char path[PATH_MAX] {};
+        static inline volatile std::sig_atomic_t armed = 0;
+
+        struct sigaction previous[std::size (signals)] {};
+        bool installed[std::size (signals)] {};
+
+        JUCE_DECLARE_NON_COPYABLE (RemovedOnInterrupt)
+    };
+
     /** A stereo file that appears under its name only when committed: 32-bit float WAV, or
         24-bit AIFF (the deepest that JUCE's AIFF writer offers).
     */
@@ -308,6 +385,7 @@ namespace
             if (! target.getParentDirectory().isDirectory())
                 fail ("the output folder " + target.getParentDirectory().getFullPathName() + " does not exist");
 
+            removal.arm (temporary.getFile());
             auto stream = temporary.getFile().createOutputStream();
 
             if (stream == nullptr || stream->failedToOpen())
@@ -351,11 +429,15 @@ namespace
 
             if (! flushed || ! temporary.overwriteTargetFileWithTemporary())
                 fail ("cannot move the finished file to " + temporary.getTargetFile().getFullPathName());
+
+            removal.disarm();
         }
 
     private:
         const OutputFormat format;
 
+        // Declared before the file, so that it still guards while the file is deleted.
+        RemovedOnInterrupt removal;
         juce::TemporaryFile temporary;   // deletes the half-written file unless committed
         std::unique_ptr<juce::AudioFormatWriter> writer;
     };

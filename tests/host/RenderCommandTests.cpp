@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -547,6 +549,60 @@ TEST_F (RenderCommand, KeepsThePluginsLogLinesOutUnlessAskedFor)
     EXPECT_TRUE (verbose.errors.contains ("[PresetManager] Factory presets initialized: 10")) << verbose.errors;
     EXPECT_EQ (verbose.output.fromFirstOccurrenceOf ("\n", false, false),
                quiet.output.fromFirstOccurrenceOf ("\n", false, false));
+}
+
+TEST_F (RenderCommand, LeavesNoFileBehindWhenStoppedBySignal)
+{
+    // Half an hour at 8 kHz, rendered one sample per block: many seconds of work, so the
+    // signal is sure to come in the middle of it.
+    const auto longInput = folder.getChildFile ("long.wav");
+    {
+        auto stream = longInput.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 8000.0, 1, 8, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+
+        const auto second = tone (1, 8000);
+        for (int i = 0; i < 30 * 60; ++i)
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (second, 0, second.getNumSamples()));
+    }
+
+    const auto output = folder.getChildFile ("output.wav");
+    const auto before = filesInFolder();
+
+    for (auto signal : { SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE (strsignal (signal));
+
+        RenderProcess render ({ longInput.getFullPathName(), output.getFullPathName(), "--block-size", "1" });
+        ASSERT_TRUE (render.started());
+
+        // Wait until audio is going into the hidden temporary file.
+        const auto writing = [&]
+        {
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".output_temp*"))
+                if (entry.getFileSize() > 65536)
+                    return true;
+
+            return false;
+        };
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (2);
+
+        while (! writing() && render.isRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        ASSERT_TRUE (writing()) << filesInFolder().joinIntoString (", ") << "\n" << render.standardError();
+
+        render.sendSignal (signal);
+        const auto status = render.wait();
+
+        EXPECT_TRUE (WIFSIGNALED (status)) << "status " << status;
+        EXPECT_EQ (WTERMSIG (status), signal);
+        EXPECT_EQ (filesInFolder(), before);
+        EXPECT_FALSE (output.exists());
+    }
 }
 
 TEST_F (RenderCommand, ExplainsItselfOnRequest)
