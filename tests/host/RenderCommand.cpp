@@ -101,19 +101,32 @@ namespace
         const char* name;     // the name the hosted plug-in must show at this index
         Kind kind;
         double start, end;
+        float step;           // the plug-in rounds every value to a whole number of steps
         const char* unit;
     };
 
     const ParameterSpec parameterSpecs[] = {
-        { "SPEED_PARAM",      "Speed",      ParameterSpec::Kind::number, 0.1, 20.0,  " Hz" },
-        { "DEPTH_PARAM",      "Depth",      ParameterSpec::Kind::number, 0.0, 100.0, " %" },
-        { "WAVEFORM_PARAM",   "Waveform",   ParameterSpec::Kind::choice, 0.0, 5.0,   "" },
-        { "SMOOTHING_PARAM",  "Smoothing",  ParameterSpec::Kind::number, 0.0, 100.0, " %" },
-        { "PAN_SYNC_PARAM",   "Pan Sync",   ParameterSpec::Kind::toggle, 0.0, 1.0,   "" },
-        { "TEMPO_SYNC_PARAM", "Tempo Sync", ParameterSpec::Kind::toggle, 0.0, 1.0,   "" },
+        { "SPEED_PARAM",      "Speed",      ParameterSpec::Kind::number, 0.1, 20.0,  0.1f, " Hz" },
+        { "DEPTH_PARAM",      "Depth",      ParameterSpec::Kind::number, 0.0, 100.0, 0.1f, " %" },
+        { "WAVEFORM_PARAM",   "Waveform",   ParameterSpec::Kind::choice, 0.0, 5.0,   1.0f, "" },
+        { "SMOOTHING_PARAM",  "Smoothing",  ParameterSpec::Kind::number, 0.0, 100.0, 0.1f, " %" },
+        { "PAN_SYNC_PARAM",   "Pan Sync",   ParameterSpec::Kind::toggle, 0.0, 1.0,   1.0f, "" },
+        { "TEMPO_SYNC_PARAM", "Tempo Sync", ParameterSpec::Kind::toggle, 0.0, 1.0,   1.0f, "" },
     };
 
+    enum ParameterIndex { speedIndex = 0, tempoSyncIndex = 5 };
+
     const juce::StringArray waveformNames { "Sine", "Triangle", "Phasor", "Noise", "Square", "Pulse" };
+
+    /** The plain value that the plug-in makes of a normalised value it is sent: JUCE's own
+        conversion with the parameter's range and step, in single precision, so this is
+        the very float that the engine reads, not merely a value close to it.
+    */
+    float plainValue (const ParameterSpec& spec, float normalised)
+    {
+        const juce::NormalisableRange<float> range ((float) spec.start, (float) spec.end, spec.step);
+        return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+    }
 
     /** The normalised value that a host sends for a value in the parameter's own units. */
     float normalisedValue (const ParameterSpec& spec, const juce::String& text)
@@ -166,6 +179,70 @@ namespace
         }
 
         failUsage (prefix + "unknown kind of parameter");
+    }
+
+    //==============================================================================
+    /** Tempo sync as the engine does it, so that the report names the speed that plays. */
+    namespace TempoSync
+    {
+        /** The divisions in the engine's search order: the name the page shows, and one
+            oscillator cycle in beats as the same float the engine holds (the triplets are
+            the six-decimal numbers, not exact thirds).
+        */
+        struct Division
+        {
+            const char* name;
+            float beats;
+        };
+
+        const Division divisions[] = {
+            { "1/1", 4.0f },  { "1/2", 2.0f },  { "1/4", 1.0f },  { "1/8", 0.5f },  { "1/16", 0.25f },  { "1/32", 0.125f },
+            { "1/2T", 1.333333f },  { "1/4T", 0.666667f },  { "1/8T", 0.333333f },  { "1/16T", 0.166667f },  { "1/32T", 0.083333f },
+            { "1/2Q", 1.6f },  { "1/4Q", 0.8f },  { "1/8Q", 0.4f },  { "1/16Q", 0.2f },  { "1/32Q", 0.1f },
+        };
+
+        struct SyncedSpeed
+        {
+            float hertz;
+            const char* division;
+        };
+
+        /** The division whose rate is nearest to the knob's speed, and the speed it plays.
+            The arithmetic is the engine's step for step (rates divided in double precision
+            and compared in single, the earlier division winning a tie), because a speed
+            halfway between two rates goes to one or the other by a single float step.
+        */
+        SyncedSpeed nearest (float speed, double bpm)
+        {
+            const auto beatsPerSecond = bpm / 60.0;
+            auto bestDistance = 1000.0f;
+            const Division* chosen = &divisions[2];   // "1/4", should nothing be nearer
+
+            for (const auto& division : divisions)
+            {
+                const auto rate = (float) (beatsPerSecond / (double) division.beats);
+                const auto distance = std::abs (speed - rate);
+
+                if (distance < bestDistance)
+                {
+                    bestDistance = distance;
+                    chosen = &division;
+                }
+            }
+
+            return { (float) (beatsPerSecond / (double) chosen->beats), chosen->name };
+        }
+    }
+
+    /** A number with up to three decimals and no trailing zeros: "4", "6.667", "0.083". */
+    juce::String decimalText (double value)
+    {
+        auto text = juce::String (value, 3);
+
+        if (text.containsChar ('.'))
+            text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+
+        return text;
     }
 
     //==============================================================================
@@ -460,6 +537,43 @@ namespace
         }
     };
 
+    /** What was played, for the report: each parameter as the plug-in shows it, except
+        that under tempo sync the speed is the one the engine plays, not the knob's.
+    */
+    juce::StringArray settingsReport (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                                      std::optional<double> tempo)
+    {
+        juce::StringArray settings;
+        for (size_t p = 0; p < std::size (parameterSpecs); ++p)
+            settings.add (parameters[(int) p]->getName (100) + " " + parameters[(int) p]->getCurrentValueAsText()
+                          + parameterSpecs[p].unit);
+
+        const auto tempoSync = plainValue (parameterSpecs[tempoSyncIndex], parameters[tempoSyncIndex]->getValue()) > 0.5f;
+        juce::String tempoText;
+
+        if (tempo.has_value())
+        {
+            tempoText = juce::String (*tempo) + " BPM";
+
+            if (tempoSync)
+            {
+                const auto knob = plainValue (parameterSpecs[speedIndex], parameters[speedIndex]->getValue());
+                const auto synced = TempoSync::nearest (knob, *tempo);
+
+                settings.set (speedIndex, "Speed " + decimalText (synced.hertz) + " Hz (" + synced.division + " at "
+                                          + tempoText + "; knob " + parameters[speedIndex]->getCurrentValueAsText() + " Hz)");
+            }
+        }
+
+        juce::StringArray lines { "Settings: " + settings.joinIntoString (", ")
+                                  + (tempo.has_value() ? ", host tempo " + tempoText : juce::String()) };
+
+        if (tempoSync && ! tempo.has_value())
+            lines.add ("Tempo sync is on, but without --tempo there is no host tempo: the speed is the knob's.");
+
+        return lines;
+    }
+
     int render (const RenderOptions& options)
     {
         if (options.input.isDirectory())
@@ -528,10 +642,7 @@ namespace
                 parameter->setValue (*options.values[p]);
         }
 
-        juce::StringArray settings;
-        for (size_t p = 0; p < std::size (parameterSpecs); ++p)
-            settings.add (parameters[(int) p]->getName (100) + " " + parameters[(int) p]->getCurrentValueAsText()
-                          + parameterSpecs[p].unit);
+        const auto report = settingsReport (parameters, options.tempo);
 
         TransportPlayHead playHead;
         if (options.tempo.has_value())
@@ -574,9 +685,7 @@ namespace
 
         std::cout << "Rendered " << options.input.getFullPathName() << " (" << length << " samples at "
                   << sampleRate << " Hz) to " << options.output.getFullPathName() << "\n"
-                  << "Settings: " << settings.joinIntoString (", ")
-                  << (options.tempo.has_value() ? ", host tempo " + juce::String (*options.tempo) + " BPM" : juce::String())
-                  << std::endl;
+                  << report.joinIntoString ("\n") << std::endl;
         return 0;
     }
 

@@ -535,6 +535,90 @@ TEST_F (RenderCommand, WritesAiffWhenTheOutputIsNamedSo)
     }
 }
 
+TEST_F (RenderCommand, ReportsTheSpeedThatTempoSyncPlays)
+{
+    // A steady level, so that the tremolo's gain can be read off the output; long enough
+    // for three cycles of the slowest case.
+    constexpr double sampleRate = 8000.0;
+    const auto steady = folder.getChildFile ("steady.wav");
+    juce::AudioBuffer<float> level (1, (int) (26 * sampleRate));
+    juce::FloatVectorOperations::fill (level.getWritePointer (0), 0.5f, level.getNumSamples());
+    writeAudio (steady, level, sampleRate, 16);
+
+    struct Case
+    {
+        const char* speed;
+        const char* tempo;
+        const char* division;
+        const char* why;
+    };
+
+    const Case cases[] = {
+        { "4.5", "120", "1/8", "halfway between 1/8 (4 Hz) and 1/8Q (5 Hz): the earlier division wins" },
+        { "8", "140", "1/8T", "a triplet, 7.000007 Hz" },
+        { "3", "120", "1/4T", "a triplet just below the knob, 2.9999986 Hz" },
+        { "0.1", "120", "1/1", "the slowest division, faster than the knob" },
+        { "20", "120", "1/32Q", "the fastest division" },
+        { "0.1", "20", "1/1", "0.083 Hz, below the knob's range" },
+        // The knob's 19.3 is the float one step above 19.3; at this tempo that step puts it
+        // nearer 1/4T (21.05 Hz) than 1/4Q (17.54 Hz), where the float nearest 19.3 would go.
+        { "19.3", "842.1820346582", "1/4T", "one float step of the knob decides" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.speed) + " Hz at " + c.tempo + " BPM: " + c.why);
+
+        const auto output = folder.getChildFile ("output.wav");
+        const auto result = runRender ({ steady.getFullPathName(), output.getFullPathName(),
+                                         "--param", juce::String ("SPEED_PARAM=") + c.speed,
+                                         "--param", "TEMPO_SYNC_PARAM=on", "--tempo", c.tempo,
+                                         "--param", "WAVEFORM_PARAM=Sine", "--param", "DEPTH_PARAM=100",
+                                         "--param", "SMOOTHING_PARAM=0" });
+        ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+        // "Settings: Speed <rate> Hz (<division> at <tempo> BPM; knob <speed> Hz), ..."
+        const auto settings = result.output.fromFirstOccurrenceOf ("Settings: Speed ", false, false);
+        const auto reported = settings.upToFirstOccurrenceOf (" Hz (", false, false).getDoubleValue();
+        EXPECT_TRUE (settings.contains (juce::String (" Hz (") + c.division + " at ")) << result.output;
+        EXPECT_TRUE (settings.contains (juce::String ("; knob ") + c.speed)) << result.output;
+        ASSERT_GT (reported, 0.0) << result.output;
+
+        // The rate that the output plays: the sine rises through 0, and the gain
+        // (1 - sine) / 2 falls through one half, once at the start of every cycle.
+        const auto out = readAudio (output);
+        std::vector<int> cycleStarts;
+
+        for (int i = 1; i < out.samples.getNumSamples(); ++i)
+            if (out.samples.getSample (0, i - 1) >= 0.25f && out.samples.getSample (0, i) < 0.25f)
+                cycleStarts.push_back (i);
+
+        ASSERT_GE (cycleStarts.size(), 3u);
+        const auto played = (double) (cycleStarts.size() - 1) * sampleRate / (double) (cycleStarts.back() - cycleStarts.front());
+
+        // Neighbouring divisions are at least a fifth apart; the report rounds to 0.001 Hz.
+        EXPECT_NEAR (played, reported, 0.01 * reported) << result.output;
+    }
+}
+
+TEST_F (RenderCommand, SaysWhenTempoSyncHasNoTempoToFollow)
+{
+    const auto output = folder.getChildFile ("output.wav");
+    const auto withoutTempo = runRender ({ input.getFullPathName(), output.getFullPathName(), "--param", "TEMPO_SYNC_PARAM=on" });
+    ASSERT_EQ (withoutTempo.exitCode, 0) << withoutTempo.errors;
+
+    const auto lines = juce::StringArray::fromLines (withoutTempo.output.trimEnd());
+    ASSERT_EQ (lines.size(), 3) << withoutTempo.output;
+    EXPECT_TRUE (lines[1].startsWith ("Settings: Speed 4.5 Hz, ")) << withoutTempo.output;
+    EXPECT_TRUE (lines[2].contains ("without --tempo")) << withoutTempo.output;
+    EXPECT_TRUE (lines[2].contains ("knob's")) << withoutTempo.output;
+
+    const auto withTempo = runRender ({ input.getFullPathName(), output.getFullPathName(),
+                                        "--param", "TEMPO_SYNC_PARAM=on", "--tempo", "120" });
+    ASSERT_EQ (withTempo.exitCode, 0) << withTempo.errors;
+    EXPECT_EQ (juce::StringArray::fromLines (withTempo.output.trimEnd()).size(), 2) << withTempo.output;
+}
+
 TEST_F (RenderCommand, KeepsThePluginsLogLinesOutUnlessAskedFor)
 {
     const auto output = folder.getChildFile ("output.wav");
