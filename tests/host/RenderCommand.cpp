@@ -2,25 +2,33 @@
     JUCE's own VST3 hosting exactly as a DAW loads it.
 
         quivera-render <input.wav> <output.wav> [--param ID=value ...] [--tempo BPM]
-                       [--block-size N] [--plugin path/to/Quivera.vst3]
+                       [--block-size N] [--plugin path/to/Quivera.vst3] [--verbose]
         quivera-render --make-test-signal <output.wav> [seconds]
 
     Every argument is checked before the plug-in is loaded. The output is written to a
     hidden temporary file beside it and moved into place only when everything has
-    succeeded, so a failed run never leaves a partial file behind or harms an existing one.
+    succeeded, so a failed or interrupted run never leaves a partial file behind or harms
+    an existing one.
 */
 
+#include "common/PluginLogSilencer.h"
 #include "host/PluginHost.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <climits>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <optional>
+#include <utility>
+
+#include <unistd.h>
 
 namespace
 {
@@ -35,13 +43,15 @@ namespace
 
     const char* const usage =
         "usage: quivera-render <input.wav> <output.wav> [--param ID=value ...] [--tempo BPM]\n"
-        "                      [--block-size N] [--plugin path/to/Quivera.vst3]\n"
+        "                      [--block-size N] [--plugin path/to/Quivera.vst3] [--verbose]\n"
         "       quivera-render --make-test-signal <output.wav> [seconds]\n"
         "\n"
         "Parameters take their own units: SPEED_PARAM=0.1..20 (Hz), DEPTH_PARAM=0..100 (%),\n"
         "WAVEFORM_PARAM=0..5 or Sine|Triangle|Phasor|Noise|Square|Pulse, SMOOTHING_PARAM=0..100 (%),\n"
         "PAN_SYNC_PARAM and TEMPO_SYNC_PARAM=0|1|on|off. --tempo gives the host tempo (1 to 999 BPM)\n"
-        "that tempo sync follows. The output is a stereo 32-bit float WAV at the input's sample rate.\n";
+        "that tempo sync follows. The output is stereo at the input's sample rate: 32-bit float WAV,\n"
+        "or 24-bit AIFF when its name ends in .aiff or .aif. --verbose lets the plug-in's own log\n"
+        "lines through to standard error.\n";
 
     /** A failure to report: one line on stderr, then the given exit code. */
     struct Failure
@@ -91,19 +101,32 @@ namespace
         const char* name;     // the name the hosted plug-in must show at this index
         Kind kind;
         double start, end;
+        float step;           // the plug-in rounds every value to a whole number of steps
         const char* unit;
     };
 
     const ParameterSpec parameterSpecs[] = {
-        { "SPEED_PARAM",      "Speed",      ParameterSpec::Kind::number, 0.1, 20.0,  " Hz" },
-        { "DEPTH_PARAM",      "Depth",      ParameterSpec::Kind::number, 0.0, 100.0, " %" },
-        { "WAVEFORM_PARAM",   "Waveform",   ParameterSpec::Kind::choice, 0.0, 5.0,   "" },
-        { "SMOOTHING_PARAM",  "Smoothing",  ParameterSpec::Kind::number, 0.0, 100.0, " %" },
-        { "PAN_SYNC_PARAM",   "Pan Sync",   ParameterSpec::Kind::toggle, 0.0, 1.0,   "" },
-        { "TEMPO_SYNC_PARAM", "Tempo Sync", ParameterSpec::Kind::toggle, 0.0, 1.0,   "" },
+        { "SPEED_PARAM",      "Speed",      ParameterSpec::Kind::number, 0.1, 20.0,  0.1f, " Hz" },
+        { "DEPTH_PARAM",      "Depth",      ParameterSpec::Kind::number, 0.0, 100.0, 0.1f, " %" },
+        { "WAVEFORM_PARAM",   "Waveform",   ParameterSpec::Kind::choice, 0.0, 5.0,   1.0f, "" },
+        { "SMOOTHING_PARAM",  "Smoothing",  ParameterSpec::Kind::number, 0.0, 100.0, 0.1f, " %" },
+        { "PAN_SYNC_PARAM",   "Pan Sync",   ParameterSpec::Kind::toggle, 0.0, 1.0,   1.0f, "" },
+        { "TEMPO_SYNC_PARAM", "Tempo Sync", ParameterSpec::Kind::toggle, 0.0, 1.0,   1.0f, "" },
     };
 
+    enum ParameterIndex { speedIndex = 0, tempoSyncIndex = 5 };
+
     const juce::StringArray waveformNames { "Sine", "Triangle", "Phasor", "Noise", "Square", "Pulse" };
+
+    /** The plain value that the plug-in makes of a normalised value it is sent: JUCE's own
+        conversion with the parameter's range and step, in single precision, so this is
+        the very float that the engine reads, not merely a value close to it.
+    */
+    float plainValue (const ParameterSpec& spec, float normalised)
+    {
+        const juce::NormalisableRange<float> range ((float) spec.start, (float) spec.end, spec.step);
+        return range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, normalised)));
+    }
 
     /** The normalised value that a host sends for a value in the parameter's own units. */
     float normalisedValue (const ParameterSpec& spec, const juce::String& text)
@@ -159,12 +182,98 @@ namespace
     }
 
     //==============================================================================
+    /** Tempo sync as the engine does it, so that the report names the speed that plays. */
+    namespace TempoSync
+    {
+        /** The divisions in the engine's search order: the name the page shows, and one
+            oscillator cycle in beats as the same float the engine holds (the triplets are
+            the six-decimal numbers, not exact thirds).
+        */
+        struct Division
+        {
+            const char* name;
+            float beats;
+        };
+
+        const Division divisions[] = {
+            { "1/1", 4.0f },  { "1/2", 2.0f },  { "1/4", 1.0f },  { "1/8", 0.5f },  { "1/16", 0.25f },  { "1/32", 0.125f },
+            { "1/2T", 1.333333f },  { "1/4T", 0.666667f },  { "1/8T", 0.333333f },  { "1/16T", 0.166667f },  { "1/32T", 0.083333f },
+            { "1/2Q", 1.6f },  { "1/4Q", 0.8f },  { "1/8Q", 0.4f },  { "1/16Q", 0.2f },  { "1/32Q", 0.1f },
+        };
+
+        struct SyncedSpeed
+        {
+            float hertz;
+            const char* division;
+        };
+
+        /** The division whose rate is nearest to the knob's speed, and the speed it plays.
+            The arithmetic is the engine's step for step (rates divided in double precision
+            and compared in single, the earlier division winning a tie), because a speed
+            halfway between two rates goes to one or the other by a single float step.
+        */
+        SyncedSpeed nearest (float speed, double bpm)
+        {
+            const auto beatsPerSecond = bpm / 60.0;
+            auto bestDistance = 1000.0f;
+            const Division* chosen = &divisions[2];   // "1/4", should nothing be nearer
+
+            for (const auto& division : divisions)
+            {
+                const auto rate = (float) (beatsPerSecond / (double) division.beats);
+                const auto distance = std::abs (speed - rate);
+
+                if (distance < bestDistance)
+                {
+                    bestDistance = distance;
+                    chosen = &division;
+                }
+            }
+
+            return { (float) (beatsPerSecond / (double) chosen->beats), chosen->name };
+        }
+    }
+
+    /** A number with up to three decimals and no trailing zeros: "4", "6.667", "0.083". */
+    juce::String decimalText (double value)
+    {
+        auto text = juce::String (value, 3);
+
+        if (text.containsChar ('.'))
+            text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
+
+        return text;
+    }
+
+    //==============================================================================
+    enum class OutputFormat { wav, aiff };
+
+    /** The format that the output's name asks for. A name with no extension gets WAV; one
+        whose extension is neither WAV's nor AIFF's is refused rather than given data of
+        another format than it claims.
+    */
+    OutputFormat outputFormatFor (const juce::File& output)
+    {
+        const auto extension = output.getFileExtension().toLowerCase();
+
+        if (extension.isEmpty() || juce::WavAudioFormat().getFileExtensions().contains (extension))
+            return OutputFormat::wav;
+
+        if (juce::AiffAudioFormat().getFileExtensions().contains (extension))
+            return OutputFormat::aiff;
+
+        failUsage ("cannot write a " + extension + " file; name the output .wav or .aiff");
+    }
+
+    //==============================================================================
     struct RenderOptions
     {
         juce::File input, output, plugin;
+        OutputFormat outputFormat = OutputFormat::wav;
         std::optional<float> values[std::size (parameterSpecs)];
         std::optional<double> tempo;
         int blockSize = defaultBlockSize;
+        bool verbose = false;
     };
 
     juce::File fileArgument (const juce::String& path)
@@ -239,6 +348,10 @@ namespace
             {
                 options.plugin = fileArgument (value());
             }
+            else if (arg == "--verbose")
+            {
+                options.verbose = true;
+            }
             else if (arg.startsWith ("-") && arg.length() > 1)
             {
                 failUsage ("unknown option '" + arg + "'");
@@ -254,6 +367,7 @@ namespace
 
         options.input = fileArgument (files[0]);
         options.output = fileArgument (files[1]);
+        options.outputFormat = outputFormatFor (options.output);
 
         if (options.plugin == juce::File())
             options.plugin = PluginHost::getBundleUnderTest();
@@ -262,12 +376,85 @@ namespace
     }
 
     //==============================================================================
-    /** A stereo 32-bit float WAV file that appears under its name only when committed. */
-    class PendingWavFile
+    /** Removes a half-written file when the program is stopped with Ctrl-C (SIGINT) or told
+        to end (SIGTERM). Such a signal ends the process on the spot, so no destructor
+        would delete the file. The handler does only what a signal handler may: it unlinks
+        a path copied beforehand, then lets the signal end the program as it would have.
+        One file at a time; a signal that the program was started to ignore stays ignored.
+    */
+    class RemovedOnInterrupt
     {
     public:
-        PendingWavFile (const juce::File& target, double sampleRate)
-            : temporary (target, juce::TemporaryFile::useHiddenFile)
+        RemovedOnInterrupt() = default;
+        ~RemovedOnInterrupt()   { disarm(); }
+
+        /** Call before the file is created, so that it never exists unguarded. */
+        void arm (const juce::File& file)
+        {
+            jassert (! armed);
+            const auto utf8 = file.getFullPathName().toStdString();
+
+            if (utf8.size() >= sizeof (path))
+                fail ("the output path is too long: " + file.getFullPathName());
+
+            std::memcpy (path, utf8.c_str(), utf8.size() + 1);
+            armed = 1;
+
+            for (size_t i = 0; i < std::size (signals); ++i)
+            {
+                struct sigaction current {};
+                sigaction (signals[i], nullptr, &current);
+
+                if (current.sa_handler == SIG_IGN)
+                    continue;
+
+                struct sigaction removing {};
+                removing.sa_handler = removeAndEnd;
+                sigemptyset (&removing.sa_mask);
+                sigaction (signals[i], &removing, &previous[i]);
+                installed[i] = true;
+            }
+        }
+
+        /** Call once the file is gone or has taken its final name. */
+        void disarm()
+        {
+            for (size_t i = 0; i < std::size (signals); ++i)
+                if (std::exchange (installed[i], false))
+                    sigaction (signals[i], &previous[i], nullptr);
+
+            armed = 0;
+        }
+
+    private:
+        static void removeAndEnd (int signal)
+        {
+            if (armed != 0)
+                ::unlink (path);
+
+            std::signal (signal, SIG_DFL);
+            std::raise (signal);
+        }
+
+        static constexpr int signals[] = { SIGINT, SIGTERM };
+        static inline char path[PATH_MAX] {};
+        static inline volatile std::sig_atomic_t armed = 0;
+
+        struct sigaction previous[std::size (signals)] {};
+        bool installed[std::size (signals)] {};
+
+        JUCE_DECLARE_NON_COPYABLE (RemovedOnInterrupt)
+    };
+
+    /** A stereo file that appears under its name only when committed: 32-bit float WAV, or
+        24-bit AIFF (the deepest that JUCE's AIFF writer offers).
+    */
+    class PendingAudioFile
+    {
+    public:
+        PendingAudioFile (const juce::File& target, OutputFormat formatToWrite, double sampleRate)
+            : format (formatToWrite),
+              temporary (target, juce::TemporaryFile::useHiddenFile)
         {
             if (target.isDirectory())
                 fail ("the output " + target.getFullPathName() + " is a folder");
@@ -275,16 +462,30 @@ namespace
             if (! target.getParentDirectory().isDirectory())
                 fail ("the output folder " + target.getParentDirectory().getFullPathName() + " does not exist");
 
+            removal.arm (temporary.getFile());
             auto stream = temporary.getFile().createOutputStream();
 
             if (stream == nullptr || stream->failedToOpen())
                 fail ("cannot write in " + target.getParentDirectory().getFullPathName());
 
-            juce::WavAudioFormat wav;
-            writer.reset (wav.createWriterFor (stream.get(), sampleRate, 2, 32, {}, 0));
+            std::unique_ptr<juce::AudioFormat> writerFormat;
+            int bitsPerSample = 0;
+
+            if (format == OutputFormat::aiff)
+            {
+                writerFormat = std::make_unique<juce::AiffAudioFormat>();
+                bitsPerSample = 24;
+            }
+            else
+            {
+                writerFormat = std::make_unique<juce::WavAudioFormat>();
+                bitsPerSample = 32;
+            }
+
+            writer.reset (writerFormat->createWriterFor (stream.get(), sampleRate, 2, bitsPerSample, {}, 0));
 
             if (writer == nullptr)
-                fail ("cannot write a WAV file at " + juce::String (sampleRate) + " Hz");
+                fail ("cannot write a " + writerFormat->getFormatName() + " at " + juce::String (sampleRate) + " Hz");
 
             stream.release();   // the writer owns it now
         }
@@ -298,14 +499,22 @@ namespace
         /** Finishes the file and moves it over the target. */
         void commit()
         {
-            const auto flushed = writer->flush();
+            // WAV's writer completes its header on request and says whether it could; AIFF's
+            // writes its header only as it is deleted, and its flush() always says no.
+            const auto flushed = format == OutputFormat::aiff || writer->flush();
             writer.reset();
 
             if (! flushed || ! temporary.overwriteTargetFileWithTemporary())
                 fail ("cannot move the finished file to " + temporary.getTargetFile().getFullPathName());
+
+            removal.disarm();
         }
 
     private:
+        const OutputFormat format;
+
+        // Declared before the file, so that it still guards while the file is deleted.
+        RemovedOnInterrupt removal;
         juce::TemporaryFile temporary;   // deletes the half-written file unless committed
         std::unique_ptr<juce::AudioFormatWriter> writer;
     };
@@ -328,8 +537,48 @@ namespace
         }
     };
 
+    /** What was played, for the report: each parameter as the plug-in shows it, except
+        that under tempo sync the speed is the one the engine plays, not the knob's.
+    */
+    juce::StringArray settingsReport (const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                                      std::optional<double> tempo)
+    {
+        juce::StringArray settings;
+        for (size_t p = 0; p < std::size (parameterSpecs); ++p)
+            settings.add (parameters[(int) p]->getName (100) + " " + parameters[(int) p]->getCurrentValueAsText()
+                          + parameterSpecs[p].unit);
+
+        const auto tempoSync = plainValue (parameterSpecs[tempoSyncIndex], parameters[tempoSyncIndex]->getValue()) > 0.5f;
+        juce::String tempoText;
+
+        if (tempo.has_value())
+        {
+            tempoText = juce::String (*tempo) + " BPM";
+
+            if (tempoSync)
+            {
+                const auto knob = plainValue (parameterSpecs[speedIndex], parameters[speedIndex]->getValue());
+                const auto synced = TempoSync::nearest (knob, *tempo);
+
+                settings.set (speedIndex, "Speed " + decimalText (synced.hertz) + " Hz (" + synced.division + " at "
+                                          + tempoText + "; knob " + parameters[speedIndex]->getCurrentValueAsText() + " Hz)");
+            }
+        }
+
+        juce::StringArray lines { "Settings: " + settings.joinIntoString (", ")
+                                  + (tempo.has_value() ? ", host tempo " + tempoText : juce::String()) };
+
+        if (tempoSync && ! tempo.has_value())
+            lines.add ("Tempo sync is on, but without --tempo there is no host tempo: the speed is the knob's.");
+
+        return lines;
+    }
+
     int render (const RenderOptions& options)
     {
+        if (options.input.isDirectory())
+            fail ("the input " + options.input.getFullPathName() + " is a folder, not an audio file");
+
         if (! options.input.existsAsFile())
             fail ("the input file " + options.input.getFullPathName() + " does not exist");
 
@@ -353,10 +602,15 @@ namespace
         if (! options.plugin.isDirectory())
             fail ("no VST3 bundle at " + options.plugin.getFullPathName());
 
+        // From the module's loading to the instance's end: it logs as it loads.
+        std::optional<PluginLogSilencer> quietPlugin;
+        if (! options.verbose)
+            quietPlugin.emplace();
+
         if (PluginHost::describe (options.plugin).isEmpty())
             fail ("no plug-in found in " + options.plugin.getFullPathName());
 
-        PendingWavFile output (options.output, sampleRate);
+        PendingAudioFile output (options.output, options.outputFormat, sampleRate);
 
         std::unique_ptr<juce::AudioPluginInstance> instance;
         try
@@ -388,10 +642,7 @@ namespace
                 parameter->setValue (*options.values[p]);
         }
 
-        juce::StringArray settings;
-        for (size_t p = 0; p < std::size (parameterSpecs); ++p)
-            settings.add (parameters[(int) p]->getName (100) + " " + parameters[(int) p]->getCurrentValueAsText()
-                          + parameterSpecs[p].unit);
+        const auto report = settingsReport (parameters, options.tempo);
 
         TransportPlayHead playHead;
         if (options.tempo.has_value())
@@ -434,9 +685,7 @@ namespace
 
         std::cout << "Rendered " << options.input.getFullPathName() << " (" << length << " samples at "
                   << sampleRate << " Hz) to " << options.output.getFullPathName() << "\n"
-                  << "Settings: " << settings.joinIntoString (", ")
-                  << (options.tempo.has_value() ? ", host tempo " + juce::String (*options.tempo) + " BPM" : juce::String())
-                  << std::endl;
+                  << report.joinIntoString ("\n") << std::endl;
         return 0;
     }
 
@@ -464,7 +713,7 @@ namespace
         const float frequencies[] = { 110.0f, 164.81f, 220.0f, 277.18f, 329.63f };
         const auto fadeLength = (int) (0.02 * testSignalSampleRate);
 
-        PendingWavFile output (target, testSignalSampleRate);
+        PendingAudioFile output (target, outputFormatFor (target), testSignalSampleRate);
         juce::AudioBuffer<float> buffer (2, 4800);
 
         for (int start = 0; start < length; start += buffer.getNumSamples())

@@ -4,31 +4,138 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 /*  The render command, run as a user runs it. Every test process has HOME in a fresh
     temporary folder (see JuceTestMain.cpp), and the command inherits it, so the
     factory presets that the loaded plug-in writes never reach the real user's folder.
 */
 namespace
 {
+    /** quivera-render in a process of its own, started as from a terminal (SIGINT and
+        SIGTERM at their default actions), with its standard output and standard error
+        kept apart in files outside the folder that a test watches.
+    */
+    class RenderProcess
+    {
+    public:
+        explicit RenderProcess (const juce::StringArray& args)
+        {
+            std::vector<std::string> arguments { TestPaths::renderCommand() };
+            for (const auto& arg : args)
+                arguments.push_back (arg.toStdString());
+
+            std::vector<char*> argv;
+            for (auto& argument : arguments)
+                argv.push_back (argument.data());
+            argv.push_back (nullptr);
+
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init (&files);
+            posix_spawn_file_actions_addopen (&files, STDOUT_FILENO, outputFile.getFile().getFullPathName().toRawUTF8(),
+                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            posix_spawn_file_actions_addopen (&files, STDERR_FILENO, errorFile.getFile().getFullPathName().toRawUTF8(),
+                                              O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+            posix_spawnattr_t attributes;
+            posix_spawnattr_init (&attributes);
+            sigset_t none, stopping;
+            sigemptyset (&none);
+            sigemptyset (&stopping);
+            sigaddset (&stopping, SIGINT);
+            sigaddset (&stopping, SIGTERM);
+            posix_spawnattr_setsigmask (&attributes, &none);
+            posix_spawnattr_setsigdefault (&attributes, &stopping);
+            posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+            if (posix_spawn (&pid, argv[0], &files, &attributes, argv.data(), environ) != 0)
+                pid = -1;
+
+            posix_spawnattr_destroy (&attributes);
+            posix_spawn_file_actions_destroy (&files);
+        }
+
+        ~RenderProcess()
+        {
+            if (isRunning())
+            {
+                ::kill (pid, SIGKILL);
+                wait();
+            }
+        }
+
+        bool started() const    { return pid > 0; }
+
+        bool isRunning()
+        {
+            return started() && ! status.has_value() && ! collectStatus (WNOHANG);
+        }
+
+        void sendSignal (int signal)    { ::kill (pid, signal); }
+
+        /** The status that waitpid() reports once the process has ended. */
+        int wait()
+        {
+            if (started() && ! status.has_value())
+                collectStatus (0);
+
+            return status.value_or (-1);
+        }
+
+        juce::String standardOutput() const    { return outputFile.getFile().loadFileAsString(); }
+        juce::String standardError() const     { return errorFile.getFile().loadFileAsString(); }
+
+    private:
+        bool collectStatus (int options)
+        {
+            int result = 0;
+            pid_t ended;
+
+            while ((ended = waitpid (pid, &result, options)) < 0 && errno == EINTR) {}
+
+            if (ended == pid)
+                status = result;
+
+            return status.has_value();
+        }
+
+        juce::TemporaryFile outputFile { ".txt" }, errorFile { ".txt" };
+        pid_t pid = -1;
+        std::optional<int> status;
+    };
+
     struct CommandResult
     {
         int exitCode = -1;
-        juce::String errors;
+        juce::String output, errors;
     };
 
     CommandResult runRender (const juce::StringArray& args)
     {
-        juce::StringArray command { TestPaths::renderCommand() };
-        command.addArray (args);
+        RenderProcess process (args);
 
-        juce::ChildProcess process;
-        if (! process.start (command, juce::ChildProcess::wantStdErr))
+        if (! process.started())
             return {};
 
+        const auto status = process.wait();
+
         CommandResult result;
-        result.errors = process.readAllProcessOutput();
-        process.waitForProcessToFinish (120000);
-        result.exitCode = (int) process.getExitCode();
+        result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        result.output = process.standardOutput();
+        result.errors = process.standardError();
         return result;
     }
 
@@ -355,9 +462,18 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAndLeavesNoFileBehind)
         { "--make-test-signal", out, "601" },
         { "--make-test-signal", out, "1", "2" },
         { "--make-test-signal", folder.getChildFile ("no/such/folder/signal.wav").getFullPathName() },
+        { in, folder.getChildFile ("out.mp3").getFullPathName() },
+        { in, folder.getChildFile ("out.wav.txt").getFullPathName() },
+        { "--make-test-signal", folder.getChildFile ("signal.ogg").getFullPathName() },
     };
 
-    for (const auto& args : cases)
+    // Where the reason is easy to get wrong, the line must give the right one.
+    const std::pair<juce::StringArray, const char*> reasons[] = {
+        { { folder.getFullPathName(), out }, "is a folder" },
+        { { in, folder.getChildFile ("out.flac").getFullPathName() }, "cannot write a .flac file" },
+    };
+
+    const auto refuse = [&] (const juce::StringArray& args)
     {
         const auto label = "quivera-render " + args.joinIntoString (" ");
         const auto result = runRender (args);
@@ -369,17 +485,215 @@ TEST_F (RenderCommand, RefusesBadInputWithOneLineAndLeavesNoFileBehind)
 
         // Nothing written, not even a hidden temporary file.
         EXPECT_EQ (filesInFolder(), before) << label;
+        return result.errors;
+    };
+
+    for (const auto& args : cases)
+        refuse (args);
+
+    for (const auto& [args, reason] : reasons)
+        EXPECT_TRUE (refuse (args).contains (reason)) << "quivera-render " << args.joinIntoString (" ");
+}
+
+TEST_F (RenderCommand, WritesAiffWhenTheOutputIsNamedSo)
+{
+    const auto wav = folder.getChildFile ("output.wav");
+    const auto wavResult = runRender ({ input.getFullPathName(), wav.getFullPathName() });
+    ASSERT_EQ (wavResult.exitCode, 0) << wavResult.errors;
+    const auto expected = readAudio (wav);
+
+    for (auto name : { "output.aiff", "OUTPUT.AIF" })
+    {
+        SCOPED_TRACE (name);
+
+        const auto aiff = folder.getChildFile (name);
+        const auto result = runRender ({ input.getFullPathName(), aiff.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+        juce::MemoryBlock header;
+        aiff.createInputStream()->readIntoMemoryBlock (header, 12);
+        const std::string chunks (static_cast<const char*> (header.getData()), header.getSize());
+        EXPECT_EQ (chunks.substr (0, 4), "FORM");
+        EXPECT_EQ (chunks.substr (8, 4), "AIFF");
+
+        juce::AiffAudioFormat format;
+        std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (aiff.createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->bitsPerSample, 24u);
+        EXPECT_FALSE (reader->usesFloatingPointData);
+
+        // The same sound as the WAV rendering, to within one step of 24 bits.
+        const auto out = readAudio (aiff);
+        EXPECT_EQ (out.sampleRate, expected.sampleRate);
+        ASSERT_EQ (out.samples.getNumChannels(), 2);
+        ASSERT_EQ (out.samples.getNumSamples(), expected.samples.getNumSamples());
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < out.samples.getNumSamples(); ++i)
+                ASSERT_NEAR (out.samples.getSample (channel, i), expected.samples.getSample (channel, i), 1.0 / (1 << 23))
+                    << "channel " << channel << ", sample " << i;
+    }
+}
+
+TEST_F (RenderCommand, ReportsTheSpeedThatTempoSyncPlays)
+{
+    // A steady level, so that the tremolo's gain can be read off the output; long enough
+    // for three cycles of the slowest case.
+    constexpr double sampleRate = 8000.0;
+    const auto steady = folder.getChildFile ("steady.wav");
+    juce::AudioBuffer<float> level (1, (int) (26 * sampleRate));
+    juce::FloatVectorOperations::fill (level.getWritePointer (0), 0.5f, level.getNumSamples());
+    writeAudio (steady, level, sampleRate, 16);
+
+    struct Case
+    {
+        const char* speed;
+        const char* tempo;
+        const char* division;
+        const char* why;
+    };
+
+    const Case cases[] = {
+        { "4.5", "120", "1/8", "halfway between 1/8 (4 Hz) and 1/8Q (5 Hz): the earlier division wins" },
+        { "8", "140", "1/8T", "a triplet, 7.000007 Hz" },
+        { "3", "120", "1/4T", "a triplet just below the knob, 2.9999986 Hz" },
+        { "0.1", "120", "1/1", "the slowest division, faster than the knob" },
+        { "20", "120", "1/32Q", "the fastest division" },
+        { "0.1", "20", "1/1", "0.083 Hz, below the knob's range" },
+        // The knob's 19.3 is the float one step above 19.3; at this tempo that step puts it
+        // nearer 1/4T (21.05 Hz) than 1/4Q (17.54 Hz), where the float nearest 19.3 would go.
+        { "19.3", "842.1820346582", "1/4T", "one float step of the knob decides" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.speed) + " Hz at " + c.tempo + " BPM: " + c.why);
+
+        const auto output = folder.getChildFile ("output.wav");
+        const auto result = runRender ({ steady.getFullPathName(), output.getFullPathName(),
+                                         "--param", juce::String ("SPEED_PARAM=") + c.speed,
+                                         "--param", "TEMPO_SYNC_PARAM=on", "--tempo", c.tempo,
+                                         "--param", "WAVEFORM_PARAM=Sine", "--param", "DEPTH_PARAM=100",
+                                         "--param", "SMOOTHING_PARAM=0" });
+        ASSERT_EQ (result.exitCode, 0) << result.errors;
+
+        // "Settings: Speed <rate> Hz (<division> at <tempo> BPM; knob <speed> Hz), ..."
+        const auto settings = result.output.fromFirstOccurrenceOf ("Settings: Speed ", false, false);
+        const auto reported = settings.upToFirstOccurrenceOf (" Hz (", false, false).getDoubleValue();
+        EXPECT_TRUE (settings.contains (juce::String (" Hz (") + c.division + " at ")) << result.output;
+        EXPECT_TRUE (settings.contains (juce::String ("; knob ") + c.speed)) << result.output;
+        ASSERT_GT (reported, 0.0) << result.output;
+
+        // The rate that the output plays: the sine rises through 0, and the gain
+        // (1 - sine) / 2 falls through one half, once at the start of every cycle.
+        const auto out = readAudio (output);
+        std::vector<int> cycleStarts;
+
+        for (int i = 1; i < out.samples.getNumSamples(); ++i)
+            if (out.samples.getSample (0, i - 1) >= 0.25f && out.samples.getSample (0, i) < 0.25f)
+                cycleStarts.push_back (i);
+
+        ASSERT_GE (cycleStarts.size(), 3u);
+        const auto played = (double) (cycleStarts.size() - 1) * sampleRate / (double) (cycleStarts.back() - cycleStarts.front());
+
+        // Neighbouring divisions are at least a fifth apart; the report rounds to 0.001 Hz.
+        EXPECT_NEAR (played, reported, 0.01 * reported) << result.output;
+    }
+}
+
+TEST_F (RenderCommand, SaysWhenTempoSyncHasNoTempoToFollow)
+{
+    const auto output = folder.getChildFile ("output.wav");
+    const auto withoutTempo = runRender ({ input.getFullPathName(), output.getFullPathName(), "--param", "TEMPO_SYNC_PARAM=on" });
+    ASSERT_EQ (withoutTempo.exitCode, 0) << withoutTempo.errors;
+
+    const auto lines = juce::StringArray::fromLines (withoutTempo.output.trimEnd());
+    ASSERT_EQ (lines.size(), 3) << withoutTempo.output;
+    EXPECT_TRUE (lines[1].startsWith ("Settings: Speed 4.5 Hz, ")) << withoutTempo.output;
+    EXPECT_TRUE (lines[2].contains ("without --tempo")) << withoutTempo.output;
+    EXPECT_TRUE (lines[2].contains ("knob's")) << withoutTempo.output;
+
+    const auto withTempo = runRender ({ input.getFullPathName(), output.getFullPathName(),
+                                        "--param", "TEMPO_SYNC_PARAM=on", "--tempo", "120" });
+    ASSERT_EQ (withTempo.exitCode, 0) << withTempo.errors;
+    EXPECT_EQ (juce::StringArray::fromLines (withTempo.output.trimEnd()).size(), 2) << withTempo.output;
+}
+
+TEST_F (RenderCommand, KeepsThePluginsLogLinesOutUnlessAskedFor)
+{
+    const auto output = folder.getChildFile ("output.wav");
+
+    const auto quiet = runRender ({ input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (quiet.exitCode, 0) << quiet.errors;
+    EXPECT_EQ (quiet.errors, "");
+    EXPECT_TRUE (quiet.output.startsWith ("Rendered ")) << quiet.output;
+
+    const auto verbose = runRender ({ input.getFullPathName(), output.getFullPathName(), "--verbose" });
+    ASSERT_EQ (verbose.exitCode, 0) << verbose.errors;
+    EXPECT_TRUE (verbose.errors.contains ("[PresetManager] Factory presets initialized: 10")) << verbose.errors;
+    EXPECT_EQ (verbose.output.fromFirstOccurrenceOf ("\n", false, false),
+               quiet.output.fromFirstOccurrenceOf ("\n", false, false));
+}
+
+TEST_F (RenderCommand, LeavesNoFileBehindWhenStoppedBySignal)
+{
+    // Half an hour at 8 kHz, rendered one sample per block: many seconds of work, so the
+    // signal is sure to come in the middle of it.
+    const auto longInput = folder.getChildFile ("long.wav");
+    {
+        auto stream = longInput.createOutputStream();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 8000.0, 1, 8, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+
+        const auto second = tone (1, 8000);
+        for (int i = 0; i < 30 * 60; ++i)
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (second, 0, second.getNumSamples()));
+    }
+
+    const auto output = folder.getChildFile ("output.wav");
+    const auto before = filesInFolder();
+
+    for (auto signal : { SIGINT, SIGTERM })
+    {
+        SCOPED_TRACE (strsignal (signal));
+
+        RenderProcess render ({ longInput.getFullPathName(), output.getFullPathName(), "--block-size", "1" });
+        ASSERT_TRUE (render.started());
+
+        // Wait until audio is going into the hidden temporary file.
+        const auto writing = [&]
+        {
+            for (const auto& entry : juce::RangedDirectoryIterator (folder, false, ".output_temp*"))
+                if (entry.getFileSize() > 65536)
+                    return true;
+
+            return false;
+        };
+
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes (2);
+
+        while (! writing() && render.isRunning() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+        ASSERT_TRUE (writing()) << filesInFolder().joinIntoString (", ") << "\n" << render.standardError();
+
+        render.sendSignal (signal);
+        const auto status = render.wait();
+
+        EXPECT_TRUE (WIFSIGNALED (status)) << "status " << status;
+        EXPECT_EQ (WTERMSIG (status), signal);
+        EXPECT_EQ (filesInFolder(), before);
+        EXPECT_FALSE (output.exists());
     }
 }
 
 TEST_F (RenderCommand, ExplainsItselfOnRequest)
 {
-    juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { TestPaths::renderCommand(), "--help" }));
-    const auto text = process.readAllProcessOutput();
-    process.waitForProcessToFinish (10000);
+    const auto result = runRender ({ "--help" });
 
-    EXPECT_EQ (process.getExitCode(), 0u);
-    EXPECT_TRUE (text.contains ("--make-test-signal")) << text;
-    EXPECT_TRUE (text.contains ("SPEED_PARAM")) << text;
+    EXPECT_EQ (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("--make-test-signal")) << result.output;
+    EXPECT_TRUE (result.output.contains ("SPEED_PARAM")) << result.output;
 }

@@ -1,3 +1,4 @@
+#include "common/PluginLogSilencer.h"
 #include "common/TemporaryHome.h"
 #include "processor/PluginProcessor.h"
 #include "window/MessageThread.h"
@@ -114,7 +115,9 @@ namespace
 BENCHMARK (editorOpen)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (1);
 
 //==============================================================================
-/** Runs the benchmarks on a thread of their own while the message loop runs, then quits. */
+/** Runs the benchmarks on a thread of their own while the message loop runs, then quits.
+    The plug-in's log lines are left out of the output unless --verbose is given.
+*/
 class BenchmarkApplication  : public juce::JUCEApplication
 {
 public:
@@ -127,8 +130,15 @@ public:
     {
         arguments.push_back (juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName().toStdString());
 
+        auto verbose = false;
+
         for (const auto& argument : getCommandLineParameterArray())
-            arguments.push_back (argument.toStdString());
+        {
+            if (argument == "--verbose")
+                verbose = true;
+            else
+                arguments.push_back (argument.toStdString());
+        }
 
         for (auto& argument : arguments)
             argv.push_back (argument.data());
@@ -143,13 +153,20 @@ public:
             return;
         }
 
+        if (! verbose)
+            quietPlugin.emplace();
+
+        // The reporter that --benchmark_format asks for, owned by the library.
+        auto* reporter = benchmark::CreateDefaultDisplayReporter();
+        reporter->SetErrorStream (quietPlugin.has_value() ? &quietPlugin->errors() : &std::cerr);
+
         // The processor writes its factory presets under HOME: never the real user's.
         home = std::make_unique<TemporaryHome>();
         processor = std::make_unique<BrenvikTremoloAudioProcessor>();
 
-        runner = std::thread ([]
+        runner = std::thread ([reporter]
         {
-            benchmark::RunSpecifiedBenchmarks();
+            benchmark::RunSpecifiedBenchmarks (reporter);
             benchmark::Shutdown();
             juce::MessageManager::callAsync ([] { quit(); });
         });
@@ -162,11 +179,13 @@ public:
 
         processor.reset();
         home.reset();
+        quietPlugin.reset();
     }
 
 private:
     std::vector<std::string> arguments;
     std::vector<char*> argv;
+    std::optional<PluginLogSilencer> quietPlugin;
     std::unique_ptr<TemporaryHome> home;
     std::thread runner;
 };
