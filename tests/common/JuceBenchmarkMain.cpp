@@ -8,6 +8,8 @@
 #include <cstring>
 #include <iostream>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace
 {
@@ -22,6 +24,54 @@ namespace
         argv[argc] = nullptr;
         return found;
     }
+
+    /** Hands the results on in the order in which the benchmarks are declared, once the
+        run is over.
+
+        With --benchmark_enable_random_interleaving the repetitions of all benchmarks run in
+        a shuffled order, which keeps a slow spell of a shared machine from landing on one
+        benchmark only; the library reports each result, and each benchmark's medians, as
+        they come, so the table would be shuffled too. Held back and sorted, it reads like
+        a run without interleaving. The context (the machine, the library's notes) still
+        comes first, at once.
+    */
+    class DeclarationOrderReporter  : public benchmark::BenchmarkReporter
+    {
+    public:
+        explicit DeclarationOrderReporter (benchmark::BenchmarkReporter& reporterToUse)
+            : reporter (reporterToUse)
+        {
+        }
+
+        bool ReportContext (const Context& context) override
+        {
+            return reporter.ReportContext (context);
+        }
+
+        void ReportRuns (const std::vector<Run>& runs) override
+        {
+            results.insert (results.end(), runs.begin(), runs.end());
+        }
+
+        void Finalize() override
+        {
+            // Stable: one benchmark's repetitions keep their order, with its medians after them.
+            std::stable_sort (results.begin(), results.end(), [] (const Run& a, const Run& b)
+            {
+                return std::tie (a.family_index, a.per_family_instance_index)
+                     < std::tie (b.family_index, b.per_family_instance_index);
+            });
+
+            if (! results.empty())
+                reporter.ReportRuns (results);
+
+            reporter.Finalize();
+        }
+
+    private:
+        benchmark::BenchmarkReporter& reporter;
+        std::vector<Run> results;
+    };
 }
 
 /** Benchmark entry point: the message manager exists for the whole run, and HOME points at
@@ -51,7 +101,11 @@ int main (int argc, char** argv)
     auto* reporter = benchmark::CreateDefaultDisplayReporter();
     reporter->SetErrorStream (quietPlugin.has_value() ? &quietPlugin->errors() : &std::cerr);
 
-    benchmark::RunSpecifiedBenchmarks (reporter);
+    DeclarationOrderReporter inDeclarationOrder (*reporter);
+    inDeclarationOrder.SetOutputStream (&reporter->GetOutputStream());
+    inDeclarationOrder.SetErrorStream (&reporter->GetErrorStream());
+
+    benchmark::RunSpecifiedBenchmarks (&inDeclarationOrder);
     benchmark::Shutdown();
     return 0;
 }
