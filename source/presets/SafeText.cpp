@@ -107,6 +107,11 @@ namespace SafeText
             const auto* text = bytes + bomSize;
             const auto textSize = numBytes - bomSize;
 
+            // A byte-order mark and nothing after it: JUCE would look at the byte behind the
+            // end to see that the text is empty.
+            if (textSize == 0)
+                return {};
+
             // The one case where JUCE would take the text for UTF-8 and then misread it.
             if (juce::CharPointer_UTF8::isValidString (text, (int) textSize) && ! isInStepForJuceReaders (text, textSize))
                 return fromWindows1252 (text, textSize);

@@ -365,6 +365,21 @@ TEST (SafeText, DecodesEveryMixOfBytesIntoTextThatJucesReadersStayInStepWith)
     }
 }
 
+TEST_F (PresetFileTest, AFileOfNothingButAByteOrderMarkIsEmptyText)
+{
+    // Held in a block of exactly three bytes, as a file is read: the address sanitizer sees
+    // any look beyond them.
+    const std::vector<juce::uint8> byteOrderMark { 0xef, 0xbb, 0xbf };
+    EXPECT_TRUE (SafeText::decode (byteOrderMark.data(), byteOrderMark.size()).isEmpty());
+
+    ASSERT_TRUE (writeBytes (userFile ("Marked"), "\xef\xbb\xbf"));
+    log.clear();
+
+    EXPECT_FALSE (presets.loadPreset ("Marked"));
+    EXPECT_FALSE (presets.loadPresetFromFile (userFile ("Marked")));
+    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + userFile ("Marked").getFullPathName() });
+}
+
 TEST_F (PresetFileTest, UnknownNameIsNotFound)
 {
     log.clear();
