@@ -158,8 +158,6 @@ TEST (Waveforms, AnIndexOutsideTheSixGivesZeroAndLeavesTheNoiseAlone)
 
 TEST (Waveforms, TheEdgeCurveRisesFromZeroToOneWithFlatEnds)
 {
-    using Access = BrenvikTremoloAudioProcessorTestAccess;
-
     EXPECT_EQ (Access::smoothTransition (0.0f), 0.0f);
     EXPECT_EQ (Access::smoothTransition (0.5f), 0.5f);
     EXPECT_EQ (Access::smoothTransition (1.0f), 1.0f);

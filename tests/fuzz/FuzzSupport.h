@@ -2,8 +2,14 @@
 
 #include "processor/PluginProcessor.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+// The two entry points that libFuzzer calls in every target.
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 /** Shared by the fuzz targets: one processor for the whole run, and checks that end the
     run with a message when an input leaves the plug-in in a state it must never reach.
