@@ -165,7 +165,7 @@ bool BrenvikPresetManager::savePreset (const juce::String& name)
 
     if (isFactoryPreset (name))
     {
-        log ("Cannot overwrite factory preset: " + PresetNames::forLog (name));
+        log ("Cannot overwrite factory preset: " + name);
         return false;
     }
 
@@ -176,7 +176,7 @@ bool BrenvikPresetManager::savePreset (const juce::String& name)
         return false;
 
     currentPresetName = name;
-    log ("Preset saved: " + PresetNames::forLog (name));
+    log ("Preset saved: " + name);
     return true;
 }
 
@@ -193,7 +193,7 @@ bool BrenvikPresetManager::loadPreset (const juce::String& name)
 
     if (! file.existsAsFile())
     {
-        log ("Preset not found: " + PresetNames::forLog (name));
+        log ("Preset not found: " + name);
         return false;
     }
 
@@ -205,7 +205,7 @@ bool BrenvikPresetManager::loadPreset (const juce::String& name)
 
     // The caller's spelling becomes current, even where the file system ignores case.
     currentPresetName = name;
-    log ("Preset loaded: " + PresetNames::forLog (name));
+    log ("Preset loaded: " + name);
     return true;
 }
 
@@ -214,18 +214,18 @@ bool BrenvikPresetManager::loadPresetFromFile (const juce::File& file)
     // The user picked this file in a dialog, so it may lie anywhere.
     if (! file.existsAsFile())
     {
-        log ("File not found: " + PresetNames::forLog (file.getFullPathName()));
+        log ("File not found: " + file.getFullPathName());
         return false;
     }
 
     if (! applyPresetData (SafeText::parseJson (SafeText::loadFile (file))))      // as in loadPreset
     {
-        log ("Failed to parse preset file: " + PresetNames::forLog (file.getFullPathName()));
+        log ("Failed to parse preset file: " + file.getFullPathName());
         return false;
     }
 
     currentPresetName = file.getFileNameWithoutExtension();
-    log ("Preset loaded from file: " + PresetNames::forLog (file.getFullPathName()));
+    log ("Preset loaded from file: " + file.getFullPathName());
     return true;
 }
 
@@ -236,7 +236,7 @@ bool BrenvikPresetManager::deletePreset (const juce::String& name)
 
     if (isFactoryPreset (name))
     {
-        log ("Cannot delete factory preset: " + PresetNames::forLog (name));
+        log ("Cannot delete factory preset: " + name);
         return false;
     }
 
@@ -319,7 +319,9 @@ juce::File BrenvikPresetManager::getUserFolder() const
 
 void BrenvikPresetManager::log (const juce::String& message)
 {
-    juce::Logger::writeToLog ("[PresetManager] " + message);
+    // Names and paths come from outside: with control characters escaped, each message
+    // stays one line, and no name can forge another.
+    juce::Logger::writeToLog ("[PresetManager] " + PresetNames::forLog (message));
 }
 
 bool BrenvikPresetManager::isUsableName (const juce::String& name, NameRule rule)
@@ -331,7 +333,7 @@ bool BrenvikPresetManager::isUsableName (const juce::String& name, NameRule rule
     if (rule (name))
         return true;
 
-    log ("Invalid preset name: " + PresetNames::forLog (name));
+    log ("Invalid preset name: " + name);
     return false;
 }
 

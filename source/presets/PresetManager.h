@@ -101,6 +101,7 @@ private:
 
     using NameRule = bool (*) (const juce::String&);
 
+    /** Writes "[PresetManager] " and the message to the log, control characters escaped. */
     static void log (const juce::String& message);
     static bool isUsableName (const juce::String& name, NameRule rule);
 
