@@ -193,9 +193,7 @@ void BrenvikTremoloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     const auto coefficient = 1.0f - (smoothing / 100.0f) * 0.99f;
 
-    if (totalNumInputChannels == 1 && totalNumOutputChannels == 2
-         && buffer.getNumChannels() == 2 && numSamples > 0)
-        buffer.copyFrom (1, 0, buffer.getReadPointer (0), numSamples);
+    widenMonoInput (buffer);
 
     const auto gainFor = [depth] (float smoothedLfo) noexcept
     {
@@ -245,6 +243,24 @@ void BrenvikTremoloAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
             lfoPhase = wrapPhase (lfoPhase + phaseIncrement);
         }
     }
+}
+
+void BrenvikTremoloAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    // The framework's bypass passes the input bus's channels through and clears the rest,
+    // which would leave the right channel silent on a mono input; playing, the engine
+    // carries that input on both. The engine's state stands still meanwhile.
+    AudioProcessor::processBlockBypassed (buffer, midiMessages);
+    widenMonoInput (buffer);
+}
+
+void BrenvikTremoloAudioProcessor::widenMonoInput (juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    if (getTotalNumInputChannels() == 1 && getTotalNumOutputChannels() == 2
+         && buffer.getNumChannels() == 2 && numSamples > 0)
+        buffer.copyFrom (1, 0, buffer.getReadPointer (0), numSamples);
 }
 
 //==============================================================================

@@ -33,6 +33,9 @@ public:
     using AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
+    using AudioProcessor::processBlockBypassed;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -68,6 +71,9 @@ private:
     }
 
     float tempoSyncedSpeed (float speed, double bpm) const noexcept;
+
+    /** Copies a mono input into the second channel of a stereo output. */
+    void widenMonoInput (juce::AudioBuffer<float>& buffer) const noexcept;
 
     //==============================================================================
     // Engine state: touched only by prepareToPlay() and processBlock(), which never overlap.

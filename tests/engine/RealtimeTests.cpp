@@ -124,6 +124,28 @@ TEST (Realtime, ProcessBlockNeitherAllocatesNorLocksInAnyModeOrLayout)
     }
 }
 
+TEST (Realtime, BypassedBlockNeitherAllocatesNorLocksInAnyLayout)
+{
+    for (const auto& layout : layouts)
+    {
+        EngineUnderTest engine (48000.0, 1024);
+        engine.setLayout (layout.input, layout.output);
+        auto buffer = signalBuffer (layout.bufferChannels, 1024);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 2; ++block)
+        {
+            RealtimeGuard::Scope scope;
+            engine.processor.processBlockBypassed (buffer, midi);
+            const auto counts = scope.finish();
+
+            ASSERT_TRUE (counts.isClean())
+                << layout.name << ", block " << block << ": " << counts.allocations << " allocations, "
+                << counts.frees << " frees, " << counts.locks << " locks";
+        }
+    }
+}
+
 TEST (Realtime, PrepareToPlayNeitherAllocatesNorLocks)
 {
     Processor processor;

@@ -338,74 +338,84 @@ TEST (EngineHosted, NoiseWithPanSyncStepsFourTimesPerCycleAndMovesBothChannelsAl
 
 TEST (EngineHosted, BypassPassesTheInputThroughAndTheTremoloGoesOnWhereItStopped)
 {
-    // While the host bypasses the plug-in, the client's own bypass path runs instead of the
-    // engine, whose state stands still: every bypassed sample is the input sample, and the
-    // other blocks are exactly what the engine gives for them alone, as if the bypassed
-    // blocks had never been played. A deep, fast tremolo with smoothing and pan sync, so
-    // that any step of the phase or of either smoother during the bypass would show.
-    const Scenario s { "deep triangle with pan sync, bypassed twice", 48000.0, 2,
-                       { 512, 480, 1, 333, 1024, 64, 512, 999, 2048, 17, 700 },
-                       { speed (7.3f), percent (100.0f), waveform (1), percent (20.0f), toggle (true), toggle (false) },
-                       false, {}, "Triangle" };
+    // While the host bypasses the plug-in, the client's bypass path runs instead of the
+    // engine, whose state stands still: every bypassed sample is the input sample (a mono
+    // input on both output channels, as when playing), and the other blocks are exactly
+    // what the engine gives for them alone, as if the bypassed blocks had never been
+    // played. A deep, fast tremolo with smoothing and pan sync, so that any step of the
+    // phase or of either smoother during the bypass would show.
+    const std::vector<int> blocks { 512, 480, 1, 333, 1024, 64, 512, 999, 2048, 17, 700 };
+    const float parameters[6] { speed (7.3f), percent (100.0f), waveform (1), percent (20.0f), toggle (true), toggle (false) };
     const std::set<size_t> bypassedBlocks { 2, 3, 4, 8 };
 
-    const auto numSamples = totalLength (s.blocks);
-    const auto input = makeInput (2, numSamples);
-    const auto hosted = processHosted (s, input, bypassedBlocks);
-
-    Scenario played = s;
-    played.blocks.clear();
-    std::vector<float> playedInput[2], playedHosted[2];
-    int position = 0;
-
-    for (size_t block = 0; block < s.blocks.size(); ++block)
+    for (const auto inputChannels : { 2, 1 })
     {
-        const auto blockSize = s.blocks[block];
+        Scenario s { inputChannels == 2 ? "stereo in, stereo out" : "mono in, stereo out", 48000.0, inputChannels,
+                     blocks, {}, false, {}, "Triangle" };
+        std::copy (std::begin (parameters), std::end (parameters), s.parameters);
+        SCOPED_TRACE (s.name);
 
-        for (int channel = 0; channel < 2; ++channel)
+        const auto numSamples = totalLength (s.blocks);
+        const auto input = makeInput (inputChannels, numSamples);
+        const auto hosted = processHosted (s, input, bypassedBlocks);
+
+        Scenario played = s;
+        played.blocks.clear();
+        std::vector<float> playedInput[2], playedHosted[2];
+        int position = 0;
+
+        for (size_t block = 0; block < s.blocks.size(); ++block)
         {
-            const auto first = (size_t) (channel * numSamples + position);
-            const auto last = first + (size_t) blockSize;
+            const auto blockSize = s.blocks[block];
 
-            if (bypassedBlocks.count (block) > 0)
+            for (int channel = 0; channel < 2; ++channel)
             {
-                for (auto i = first; i < last; ++i)
-                    ASSERT_EQ (hosted[i], input[i]) << std::setprecision (9) << "bypassed block " << block
-                                                    << ", channel " << channel << ", sample " << i - first;
+                const auto first = (size_t) (channel * numSamples + position);
+                const auto last = first + (size_t) blockSize;
+                const auto inputFirst = (size_t) (std::min (channel, inputChannels - 1) * numSamples + position);
+
+                if (bypassedBlocks.count (block) > 0)
+                {
+                    for (size_t i = 0; i < (size_t) blockSize; ++i)
+                        ASSERT_EQ (hosted[first + i], input[inputFirst + i]) << std::setprecision (9) << "bypassed block " << block
+                                                                             << ", channel " << channel << ", sample " << i;
+                }
+                else
+                {
+                    if (channel < inputChannels)
+                        playedInput[channel].insert (playedInput[channel].end(), input.data() + first, input.data() + last);
+
+                    playedHosted[channel].insert (playedHosted[channel].end(), hosted.data() + first, hosted.data() + last);
+                }
             }
-            else
-            {
-                playedInput[channel].insert (playedInput[channel].end(), input.data() + first, input.data() + last);
-                playedHosted[channel].insert (playedHosted[channel].end(), hosted.data() + first, hosted.data() + last);
-            }
+
+            if (bypassedBlocks.count (block) == 0)
+                played.blocks.push_back (blockSize);
+
+            position += blockSize;
         }
 
-        if (bypassedBlocks.count (block) == 0)
-            played.blocks.push_back (blockSize);
+        const auto planar = [] (const std::vector<float> (&channels)[2])
+        {
+            auto joined = channels[0];
+            joined.insert (joined.end(), channels[1].begin(), channels[1].end());
+            return joined;
+        };
 
-        position += blockSize;
+        const auto hostedPlayed = planar (playedHosted);
+        const auto direct = processDirectly (played, planar (playedInput));
+        const auto playedLength = (size_t) totalLength (played.blocks);
+
+        ASSERT_EQ (hostedPlayed.size(), direct.size());
+
+        for (size_t i = 0; i < direct.size(); ++i)
+            ASSERT_EQ (hostedPlayed[i], direct[i]) << std::setprecision (9) << "hosted " << hostedPlayed[i] << ", direct " << direct[i]
+                                                   << ", channel " << i / playedLength << ", sample " << i % playedLength
+                                                   << " of the blocks that were not bypassed";
+
+        // And the tremolo is at work again once the bypass is off: not the input there.
+        const auto resumed = (std::ptrdiff_t) (s.blocks[0] + s.blocks[1]);
+        EXPECT_NE (std::vector<float> (playedHosted[0].begin() + resumed, playedHosted[0].end()),
+                   std::vector<float> (playedInput[0].begin() + resumed, playedInput[0].end()));
     }
-
-    const auto planar = [] (const std::vector<float> (&channels)[2])
-    {
-        auto joined = channels[0];
-        joined.insert (joined.end(), channels[1].begin(), channels[1].end());
-        return joined;
-    };
-
-    const auto hostedPlayed = planar (playedHosted);
-    const auto direct = processDirectly (played, planar (playedInput));
-    const auto playedLength = (size_t) totalLength (played.blocks);
-
-    ASSERT_EQ (hostedPlayed.size(), direct.size());
-
-    for (size_t i = 0; i < direct.size(); ++i)
-        ASSERT_EQ (hostedPlayed[i], direct[i]) << std::setprecision (9) << "hosted " << hostedPlayed[i] << ", direct " << direct[i]
-                                               << ", channel " << i / playedLength << ", sample " << i % playedLength
-                                               << " of the blocks that were not bypassed";
-
-    // And the tremolo is at work again once the bypass is off: not the input there.
-    const auto resumed = (std::ptrdiff_t) (s.blocks[0] + s.blocks[1]);
-    EXPECT_NE (std::vector<float> (playedHosted[0].begin() + resumed, playedHosted[0].end()),
-               std::vector<float> (playedInput[0].begin() + resumed, playedInput[0].end()));
 }
