@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 
+#include "presets/PresetFiles.h"
 #include "presets/PresetNames.h"
 #include "presets/SafeText.h"
 
@@ -25,24 +26,6 @@ namespace
         preset->setProperty ("version", presetFormatVersion);
         preset->setProperty ("plugin", pluginName);
         return preset;
-    }
-
-    /** Writes the text as juce::File::replaceWithText does with its defaults: into a
-        hidden temporary file beside the target, which then replaces the target, so that a
-        crash half-way through never leaves a half-written preset behind.
-
-        JUCE names that temporary file after the target, plus "_temp" and up to eight hex
-        digits, which the file system refuses for the longest preset names. This one has a
-        short name of its own; like JUCE's it begins with a dot and ends in ".json", so one
-        left behind by a crash shows in the preset list and can be deleted from there.
-    */
-    bool replaceFileWithText (const juce::File& target, const juce::String& text)
-    {
-        const auto temporaryName = ".temp_" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
-        const juce::TemporaryFile temporary (target, target.getParentDirectory()
-                                                           .getNonexistentChildFile (temporaryName, PresetNames::fileExtension, false));
-
-        return temporary.getFile().appendText (text) && temporary.overwriteTargetFileWithTemporary();
     }
 }
 
@@ -150,8 +133,9 @@ void BrenvikPresetManager::initialiseFactoryPresets (const std::vector<FactoryPr
         preset->setProperty ("factory", true);
 
         // Written afresh every time, so a damaged or edited factory file heals itself.
-        // A folder that cannot be written is passed over: construction must not fail.
-        PresetNames::fileIn (factoryFolder, factoryPreset.name).replaceWithText (toPresetFileText (juce::var (preset)));
+        // A file that cannot be written keeps what it held: construction must not fail.
+        PresetFiles::replaceWithText (PresetNames::fileIn (factoryFolder, factoryPreset.name),
+                                      toPresetFileText (juce::var (preset)));
     }
 
     log ("Factory presets initialized: " + juce::String ((int) presets.size()));
@@ -172,7 +156,7 @@ bool BrenvikPresetManager::savePreset (const juce::String& name)
     const auto userFolder = getUserFolder();
     userFolder.createDirectory();
 
-    if (! replaceFileWithText (PresetNames::fileIn (userFolder, name), toPresetFileText (createPresetData())))
+    if (! PresetFiles::replaceWithText (PresetNames::fileIn (userFolder, name), toPresetFileText (createPresetData())))
         return false;
 
     currentPresetName = name;

@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 #include "common/FactoryTexts.h"
+#include "common/ScopedFileSizeLimit.h"
 
 using namespace PresetTest;
 
@@ -51,6 +52,36 @@ TEST_F (FactoryPresetTest, NextConstructionRestoresEditedAndDeletedFilesAndKeeps
     EXPECT_EQ (bytesOf (factoryFile ("Glitch")), std::string (FactoryTexts::files[9].text));
     EXPECT_EQ (bytesOf (factoryFile ("My Own")), extraText.toStdString());
     EXPECT_TRUE (presets.isFactoryPreset ("My Own")) << "a file placed by hand counts as a factory preset";
+}
+
+TEST_F (FactoryPresetTest, ConstructionWhileNothingCanBeWrittenKeepsEveryFactoryFileAsItWas)
+{
+    // An edited file shows that nothing was rewritten; the others must not end up empty.
+    writeFile (factoryFile ("Default"), R"({"parameters": {"DEPTH_PARAM": 0.1}})");
+
+    for (const rlim_t fileSizeLimit : { 0u, 40u })    // nothing at all, or the first 40 bytes only
+    {
+        SCOPED_TRACE (fileSizeLimit);
+        const auto before = snapshotOf (presetFolder());
+        log.clear();
+
+        {
+            const ScopedFileSizeLimit limit (fileSizeLimit);
+            ASSERT_TRUE (limit.isActive());
+
+            Processor constructedOnAFullDisk;
+            EXPECT_EQ (constructedOnAFullDisk.presetManager.currentPresetName, "Default");
+        }
+
+        EXPECT_EQ (log.getLines(), juce::StringArray { factoryLogLine });
+        EXPECT_TRUE (snapshotOf (presetFolder()) == before) << "a file was changed, or a temporary file left";
+
+        for (const auto& expected : FactoryTexts::files)
+            EXPECT_TRUE (presets.loadPreset (expected.name)) << expected.name;
+    }
+
+    Processor constructedWithRoom;
+    EXPECT_EQ (bytesOf (factoryFile ("Default")), std::string (FactoryTexts::files[0].text));
 }
 
 TEST_F (FactoryPresetTest, LoadingEachFactoryPresetGivesItsPlainValues)

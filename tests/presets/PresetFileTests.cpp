@@ -1,5 +1,6 @@
 #include "PresetTestSupport.h"
 
+#include "common/ScopedFileSizeLimit.h"
 #include "presets/SafeText.h"
 
 #include <random>
@@ -93,6 +94,44 @@ TEST_F (PresetFileTest, FailedWriteAnswersFalseSilentlyAndKeepsTheName)
 
     EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
     EXPECT_EQ (presets.currentPresetName, "Default");
+}
+
+TEST_F (PresetFileTest, SaveThatCannotBeWrittenAnswersFalseAndTheOldPresetSurvivesAndLoads)
+{
+    struct Row { const char* what; rlim_t fileSizeLimit; };
+
+    const Row rows[] = {
+        { "no byte can be written",  0 },
+        { "the write is cut short",  40 },     // a preset file is about 200 bytes long
+    };
+
+    setPlainValues (processor, unusualSetting);
+    ASSERT_TRUE (presets.savePreset ("Keep"));
+    const auto keptBytes = bytesOf (userFile ("Keep"));
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        setPlainValues (processor, defaultSetting);
+        presets.currentPresetName = "Current";
+        log.clear();
+
+        {
+            const ScopedFileSizeLimit limit (row.fileSizeLimit);
+            ASSERT_TRUE (limit.isActive());
+
+            EXPECT_FALSE (presets.savePreset ("Keep"));
+            EXPECT_FALSE (presets.savePreset ("New"));
+        }
+
+        EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
+        EXPECT_EQ (presets.currentPresetName, "Current");
+        EXPECT_EQ (bytesOf (userFile ("Keep")), keptBytes);
+        EXPECT_EQ (entryNamesIn (userFolder()), juce::StringArray { "Keep.json" }) << "no temporary file is left";
+
+        EXPECT_TRUE (presets.loadPreset ("Keep"));
+        EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+    }
 }
 
 //==============================================================================

@@ -129,6 +129,18 @@ namespace PresetTest
         return snapshot;
     }
 
+    /** The names of everything directly inside a folder, sorted. */
+    inline juce::StringArray entryNamesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
     //==============================================================================
     /** A fresh home folder with one processor in it, and every log line captured
         from before the processor was made.

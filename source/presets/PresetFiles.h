@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Reading and writing preset files on disk.
+
+    A preset folder is a place that users, file managers and other programs put things
+    into, so the library reads only what can be read safely, and a write either lands in
+    full or leaves the old file as it was.
+*/
+namespace PresetFiles
+{
+    /** Replaces the target with the text, encoded as juce::File::replaceWithText encodes it
+        by default (UTF-8 without a byte-order mark, line feeds as "\r\n").
+
+        The text goes into a hidden temporary file beside the target, ".temp_<hex>.json",
+        which replaces the target only once all of it is on disk. JUCE's own temporary
+        file is named after the target plus "_temp" and eight hex digits, longer than the
+        file system allows for the longest preset names; this one, like JUCE's, begins
+        with a dot and ends in ".json", so one left behind by a crash shows in the preset
+        list and can be deleted from there.
+
+        False when anything fails (a full disk, a file-size limit, a folder that cannot be
+        written): the target then stays as it was, and no temporary file is left.
+    */
+    bool replaceWithText (const juce::File& target, const juce::String& text);
+}
