@@ -2,6 +2,9 @@
 
 #include "presets/PresetNames.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace PresetFiles
 {
     namespace
@@ -39,6 +42,12 @@ namespace PresetFiles
 
             return file.getSize() == (juce::int64) bytes.getSize();
         }
+    }
+
+    bool isRegularFile (const juce::File& file)
+    {
+        std::error_code error;
+        return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), error);
     }
 
     bool replaceWithText (const juce::File& target, const juce::String& text)

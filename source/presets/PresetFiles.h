@@ -10,6 +10,12 @@
 */
 namespace PresetFiles
 {
+    /** True for a regular file, symbolic links followed. Nothing else is ever read as a
+        preset: opening a named pipe waits for a writer that may never come, and a device
+        may never end, either of which would freeze the host's message thread.
+    */
+    bool isRegularFile (const juce::File& file);
+
     /** Replaces the target with the text, encoded as juce::File::replaceWithText encodes it
         by default (UTF-8 without a byte-order mark, line feeds as "\r\n").
 

@@ -62,7 +62,7 @@ bool BrenvikPresetManager::isFactoryPreset (const juce::String& name) const
     if (name.isNotEmpty() && ! PresetNames::canBeLookedUp (name))
         return false;
 
-    return PresetNames::fileIn (getFactoryFolder(), name).existsAsFile();
+    return PresetFiles::isRegularFile (PresetNames::fileIn (getFactoryFolder(), name));
 }
 
 //==============================================================================
@@ -169,13 +169,14 @@ bool BrenvikPresetManager::loadPreset (const juce::String& name)
     if (! isUsableName (name, PresetNames::canBeLookedUp))
         return false;
 
-    // A factory preset wins over a user file of the same name.
+    // A factory preset wins over a user file of the same name. What is no regular file
+    // (a pipe, a device, a dangling link) is no preset, and reading it could block.
     auto file = PresetNames::fileIn (getFactoryFolder(), name);
 
-    if (! file.existsAsFile())
+    if (! PresetFiles::isRegularFile (file))
         file = PresetNames::fileIn (getUserFolder(), name);
 
-    if (! file.existsAsFile())
+    if (! PresetFiles::isRegularFile (file))
     {
         log ("Preset not found: " + name);
         return false;
@@ -195,8 +196,9 @@ bool BrenvikPresetManager::loadPreset (const juce::String& name)
 
 bool BrenvikPresetManager::loadPresetFromFile (const juce::File& file)
 {
-    // The user picked this file in a dialog, so it may lie anywhere.
-    if (! file.existsAsFile())
+    // The user picked this file in a dialog, so it may lie anywhere; but only a regular
+    // file is read, as in loadPreset.
+    if (! PresetFiles::isRegularFile (file))
     {
         log ("File not found: " + file.getFullPathName());
         return false;
@@ -241,25 +243,37 @@ juce::StringArray BrenvikPresetManager::getPresetList() const
 {
     juce::StringArray names;
 
+    names.addArray (findPresetNames (getFactoryFolder()));
+
+    for (const auto& name : findPresetNames (getUserFolder()))
+        if (! names.contains (name))
+            names.add (name);
+
+    names.sort (true);
+    return names;
+}
+
+juce::StringArray BrenvikPresetManager::findPresetNames (const juce::File& folder)
+{
+    juce::StringArray names;
+
+    if (! folder.isDirectory())
+        return names;
+
     // Hidden files are listed on purpose, leftover temporary files of an interrupted save included.
-    const auto findPresetFiles = [] (const juce::File& folder)
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.json"))
     {
-        return folder.isDirectory() ? folder.findChildFiles (juce::File::findFiles, false, "*.json")
-                                    : juce::Array<juce::File>();
-    };
-
-    for (const auto& file : findPresetFiles (getFactoryFolder()))
-        names.add (file.getFileNameWithoutExtension());
-
-    for (const auto& file : findPresetFiles (getUserFolder()))
-    {
+        // Listed only when loading the name reads this very file: a regular file whose name
+        // can be looked up and leads back to it. So every listed name loads, steps and
+        // deletes. Left out: ".json" (the empty name), names with a backslash or that are
+        // not valid UTF-8, dangling links, pipes, sockets and devices.
         const auto name = file.getFileNameWithoutExtension();
 
-        if (! names.contains (name))
+        if (PresetNames::canBeLookedUp (name) && PresetNames::fileIn (folder, name) == file
+             && PresetFiles::isRegularFile (file))
             names.add (name);
     }
 
-    names.sort (true);
     return names;
 }
 

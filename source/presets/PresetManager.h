@@ -36,7 +36,7 @@ public:
     /** The preset folder; computed at every call, never created here. */
     juce::File getPresetDirectory() const;
 
-    /** True when the factory folder holds a file for this name. */
+    /** True when the factory folder holds a regular file for this name. */
     bool isFactoryPreset (const juce::String& name) const;
 
     //==============================================================================
@@ -70,7 +70,9 @@ public:
     bool deletePreset (const juce::String& name);
 
     //==============================================================================
-    /** Factory and user preset names, each once, sorted without regard to case. */
+    /** Factory and user preset names, each once, sorted without regard to case. Only
+        names that load are listed.
+    */
     juce::StringArray getPresetList() const;
 
     /** The name after the current one in the list, wrapping at the end. */
@@ -97,6 +99,9 @@ private:
     juce::File getFactoryFolder() const;
     juce::File getUserFolder() const;
     juce::String getNeighbourPresetName (int step) const;
+
+    /** The names of the presets in one folder that load by that name, in the order found. */
+    static juce::StringArray findPresetNames (const juce::File& folder);
     juce::ValueTree createRestorableTree (const juce::XmlElement& xml) const;
 
     using NameRule = bool (*) (const juce::String&);

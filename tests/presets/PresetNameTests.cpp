@@ -2,6 +2,19 @@
 
 #include "presets/PresetNames.h"
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#if ! JUCE_WINDOWS
+ #include <csignal>
+ #include <fcntl.h>
+ #include <pthread.h>
+ #include <sys/stat.h>
+ #include <unistd.h>
+#endif
+
 using namespace PresetTest;
 
 namespace
@@ -63,6 +76,112 @@ namespace
 
         return names;
     }
+
+   #if ! JUCE_WINDOWS
+    /** A named pipe that tells whether anybody opened it to read. While it lives, a thread
+        tries every few milliseconds to open it for writing without waiting, which succeeds
+        only while a reader has it open; it then counts the read and hands the reader an
+        empty preset, so that a test that reads the pipe fails instead of hanging.
+    */
+    class WatchedPipe
+    {
+    public:
+        explicit WatchedPipe (const std::string& pathToUse)
+            : path (pathToUse),
+              created (mkfifo (path.c_str(), 0600) == 0),
+              watcher ([this] { watch(); })
+        {
+        }
+
+        ~WatchedPipe()
+        {
+            stopped = true;
+            watcher.join();
+        }
+
+        bool wasCreated() const noexcept    { return created; }
+        int getNumReads() const noexcept    { return numReads; }
+
+    private:
+        void watch()
+        {
+            // A reader that closes before the preset is written would raise SIGPIPE.
+            sigset_t pipeSignal;
+            sigemptyset (&pipeSignal);
+            sigaddset (&pipeSignal, SIGPIPE);
+            pthread_sigmask (SIG_BLOCK, &pipeSignal, nullptr);
+
+            while (! stopped)
+            {
+                if (const auto writer = open (path.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                {
+                    ++numReads;
+                    juce::ignoreUnused (write (writer, "{}", 2));
+                    close (writer);
+                }
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+            }
+        }
+
+        const std::string path;
+        const bool created;
+        std::atomic<int> numReads { 0 };
+        std::atomic<bool> stopped { false };
+        std::thread watcher;
+    };
+   #endif
+
+    /** What a user or a file manager can put into a preset folder, each ending in ".json",
+        that no preset name leads to: a file named just ".json" (the empty name), and
+        elsewhere than on Windows a name with a backslash, a name that is not UTF-8, a link
+        to nothing, and a named pipe that tells whether it was read.
+    */
+    struct EntriesThatNoNameLoads
+    {
+        explicit EntriesThatNoNameLoads (const juce::File& folder)
+        {
+            const auto before = entryNamesIn (folder);
+            const auto pathOf = [&folder] (const char* fileName)
+            {
+                return folder.getFullPathName().toStdString() + "/" + fileName;
+            };
+
+            writeFile (juce::File (pathOf (".json")), "{}");
+
+           #if ! JUCE_WINDOWS
+            writeFile (juce::File (pathOf ("a\\b.json")), "{}");
+
+            if (auto* notUtf8 = std::fopen (pathOf ("caf\xe9.json").c_str(), "w"))
+            {
+                std::fputs ("{}", notUtf8);
+                std::fclose (notUtf8);
+            }
+
+            EXPECT_EQ (symlink (pathOf ("Nowhere.json").c_str(), pathOf ("Gone.json").c_str()), 0);
+
+            pipe = std::make_unique<WatchedPipe> (pathOf ("Pipe.json"));
+            EXPECT_TRUE (pipe->wasCreated());
+           #endif
+
+            for (const auto& name : entryNamesIn (folder))
+                if (! before.contains (name))
+                    names.add (name);
+
+           #if JUCE_WINDOWS
+            EXPECT_EQ (names.size(), 1) << names.joinIntoString (", ");
+           #else
+            EXPECT_EQ (names.size(), 5) << names.joinIntoString (", ");
+           #endif
+        }
+
+        /** The names of the entries, sorted. */
+        juce::StringArray names;
+
+       #if ! JUCE_WINDOWS
+        std::unique_ptr<WatchedPipe> pipe;
+       #endif
+    };
 
     /** Makes a folder the working directory for as long as it lives: a path that juce::File
         does not take as a child lands there, where the test can see it.
@@ -253,6 +372,9 @@ TEST_F (PresetNameTest, NamesAFileManagerCanMakeAreListedLoadedSteppedThroughAnd
     for (const auto& name : handMade)
         writeFile (userFile (name), R"({"parameters": {"DEPTH_PARAM": )" + juce::String (depthOf (name) / 100.0f) + "}}");
 
+    // Beside them, entries that no name loads: none of them may be listed.
+    const EntriesThatNoNameLoads unloadable (userFolder());
+
     const auto list = presets.getPresetList();
     ASSERT_EQ (list.size(), 10 + handMade.size()) << list.joinIntoString (", ");
 
@@ -294,8 +416,60 @@ TEST_F (PresetNameTest, NamesAFileManagerCanMakeAreListedLoadedSteppedThroughAnd
     }
 
     EXPECT_EQ (presets.getPresetList().size(), 10);
-    EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false, "*").size(), 0);
+    EXPECT_EQ (entryNamesIn (userFolder()), unloadable.names);
+
+   #if ! JUCE_WINDOWS
+    EXPECT_EQ (unloadable.pipe->getNumReads(), 0) << "the pipe was read";
+   #endif
 }
+
+#if ! JUCE_WINDOWS
+TEST_F (PresetNameTest, EntriesThatAreNoRegularFilesAreNeitherListedNorReadAndNothingBlocks)
+{
+    const EntriesThatNoNameLoads unloadable (userFolder());
+    const auto pipe = userFile ("Pipe");
+    setPlainValues (processor, unusualSetting);
+    presets.currentPresetName = "Current";
+    log.clear();
+
+    // The names that a file manager shows for them, or that their files suggest. A named
+    // pipe would block the message thread until a writer came, which none does here.
+    EXPECT_FALSE (presets.loadPreset (".json"));
+    EXPECT_FALSE (presets.loadPreset ("a\\b"));
+    EXPECT_FALSE (presets.loadPreset ("Gone"));
+    EXPECT_FALSE (presets.loadPreset ("Pipe"));
+    EXPECT_FALSE (presets.loadPresetFromFile (pipe)) << "as a file chosen in the load dialog";
+
+    EXPECT_EQ (log.getLines(), (juce::StringArray { "[PresetManager] Preset not found: .json",
+                                                    "[PresetManager] Invalid preset name: a\\b",
+                                                    "[PresetManager] Preset not found: Gone",
+                                                    "[PresetManager] Preset not found: Pipe",
+                                                    "[PresetManager] File not found: " + pipe.getFullPathName() }));
+    EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
+    EXPECT_EQ (presets.currentPresetName, "Current");
+    EXPECT_EQ (unloadable.pipe->getNumReads(), 0) << "the pipe was read";
+}
+
+TEST_F (PresetNameTest, AUserPresetBehindAPipeInTheFactoryFolderLoadsAndDeletes)
+{
+    const WatchedPipe factoryPipe (factoryFile ("Piped").getFullPathName().toStdString());
+    ASSERT_TRUE (factoryPipe.wasCreated());
+    writeFile (userFile ("Piped"), R"({"parameters": {"DEPTH_PARAM": 0.15}})");
+    log.clear();
+
+    EXPECT_TRUE (presets.getPresetList().contains ("Piped"));
+    EXPECT_FALSE (presets.isFactoryPreset ("Piped")) << "a pipe is no preset";
+    EXPECT_TRUE (presets.loadPreset ("Piped"));
+    EXPECT_FLOAT_EQ (plainValuesOf (processor)[1], 15.0f);
+    EXPECT_TRUE (presets.savePreset ("Piped"));
+    EXPECT_TRUE (presets.deletePreset ("Piped"));
+    EXPECT_FALSE (userFile ("Piped").exists());
+
+    EXPECT_EQ (log.getLines(), (juce::StringArray { "[PresetManager] Preset loaded: Piped",
+                                                    "[PresetManager] Preset saved: Piped" }));
+    EXPECT_EQ (factoryPipe.getNumReads(), 0) << "the pipe was read";
+}
+#endif
 
 TEST_F (PresetNameTest, HandMadeFactoryFilesWithOddNamesAreFactoryPresets)
 {
