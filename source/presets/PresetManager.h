@@ -102,6 +102,7 @@ private:
 
     /** The names of the presets in one folder that load by that name, in the order found. */
     static juce::StringArray findPresetNames (const juce::File& folder);
+
     juce::ValueTree createRestorableTree (const juce::XmlElement& xml) const;
 
     using NameRule = bool (*) (const juce::String&);
