@@ -42,12 +42,40 @@ namespace PresetFiles
 
             return file.getSize() == (juce::int64) bytes.getSize();
         }
+
+        std::filesystem::path pathOf (const juce::File& file)
+        {
+            return std::filesystem::u8path (file.getFullPathName().toStdString());
+        }
     }
 
     bool isRegularFile (const juce::File& file)
     {
         std::error_code error;
-        return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), error);
+        return std::filesystem::is_regular_file (pathOf (file), error);
+    }
+
+    bool holdsText (const juce::File& file, const juce::String& text)
+    {
+        const auto expected = encode (text);
+
+        // The size first: a file of another size cannot hold the text, and needs no reading.
+        std::error_code error;
+        const auto path = pathOf (file);
+
+        if (! std::filesystem::is_regular_file (path, error)
+             || std::filesystem::file_size (path, error) != expected.getSize())
+            return false;
+
+        juce::FileInputStream stream (file);
+
+        if (! stream.openedOk())
+            return false;
+
+        juce::MemoryBlock actual (expected.getSize());
+        const auto numBytes = (int) actual.getSize();
+
+        return stream.read (actual.getData(), numBytes) == numBytes && actual == expected;
     }
 
     bool replaceWithText (const juce::File& target, const juce::String& text)

@@ -16,6 +16,14 @@ namespace PresetFiles
     */
     bool isRegularFile (const juce::File& file);
 
+    /** True when the file already holds exactly the bytes that replaceWithText would
+        write for this text: a regular file (links followed) of that size with those bytes.
+
+        Nothing else is opened, and no more than that many bytes are read, so asking costs
+        one small read and never blocks or writes.
+    */
+    bool holdsText (const juce::File& file, const juce::String& text);
+
     /** Replaces the target with the text, encoded as juce::File::replaceWithText encodes it
         by default (UTF-8 without a byte-order mark, line feeds as "\r\n").
 

@@ -132,10 +132,15 @@ void BrenvikPresetManager::initialiseFactoryPresets (const std::vector<FactoryPr
         auto preset = createPresetObject (parameters, customState, pluginName);
         preset->setProperty ("factory", true);
 
-        // Written afresh every time, so a damaged or edited factory file heals itself.
+        // Compared at every construction and rewritten when it differs, so that a damaged or
+        // edited factory file heals itself, while an intact one costs a read instead of a
+        // write and a flush to disk, which every instance a host makes would wait for.
         // A file that cannot be written keeps what it held: construction must not fail.
-        PresetFiles::replaceWithText (PresetNames::fileIn (factoryFolder, factoryPreset.name),
-                                      toPresetFileText (juce::var (preset)));
+        const auto file = PresetNames::fileIn (factoryFolder, factoryPreset.name);
+        const auto text = toPresetFileText (juce::var (preset));
+
+        if (! PresetFiles::holdsText (file, text))
+            PresetFiles::replaceWithText (file, text);
     }
 
     log ("Factory presets initialized: " + juce::String ((int) presets.size()));

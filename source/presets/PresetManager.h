@@ -46,7 +46,9 @@ public:
     /** Sets the parameters from a preset object; false when data is not an object. */
     bool applyPresetData (const juce::var& data);
 
-    /** Writes every record into the factory folder, replacing what is there. */
+    /** Makes every record's file in the factory folder hold its text, rewriting only the
+        files that do not hold it already.
+    */
     void initialiseFactoryPresets (const std::vector<FactoryPreset>& presets);
 
     /** The text of a preset file: the object on one line, up to 15 decimals per number. */

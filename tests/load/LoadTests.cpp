@@ -91,7 +91,7 @@ namespace
             track->instance = PluginHost::createInstance (PluginHost::getBundleUnderTest(), sampleRate, blockSize);
             track->playHead.bpm = 60.0 + 10.0 * (i % 12);
 
-            // Every instance rewrites the factory presets; not one may leave them otherwise.
+            // Every instance heals the factory presets where they differ; not one may leave them otherwise.
             const auto problem = HostProcess::factoryFilesProblem();
             EXPECT_TRUE (problem.isEmpty()) << "after making instance " << i << ": " << problem;
 

@@ -1,17 +1,11 @@
 #include "PresetTestSupport.h"
+#include "common/WatchedPipe.h"
 
 #include "presets/PresetNames.h"
 
-#include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #if ! JUCE_WINDOWS
- #include <csignal>
- #include <fcntl.h>
- #include <pthread.h>
- #include <sys/stat.h>
  #include <unistd.h>
 #endif
 
@@ -76,61 +70,6 @@ namespace
 
         return names;
     }
-
-   #if ! JUCE_WINDOWS
-    /** A named pipe that tells whether anybody opened it to read. While it lives, a thread
-        tries every few milliseconds to open it for writing without waiting, which succeeds
-        only while a reader has it open; it then counts the read and hands the reader an
-        empty preset, so that a test that reads the pipe fails instead of hanging.
-    */
-    class WatchedPipe
-    {
-    public:
-        explicit WatchedPipe (const std::string& pathToUse)
-            : path (pathToUse),
-              created (mkfifo (path.c_str(), 0600) == 0),
-              watcher ([this] { watch(); })
-        {
-        }
-
-        ~WatchedPipe()
-        {
-            stopped = true;
-            watcher.join();
-        }
-
-        bool wasCreated() const noexcept    { return created; }
-        int getNumReads() const noexcept    { return numReads; }
-
-    private:
-        void watch()
-        {
-            // A reader that closes before the preset is written would raise SIGPIPE.
-            sigset_t pipeSignal;
-            sigemptyset (&pipeSignal);
-            sigaddset (&pipeSignal, SIGPIPE);
-            pthread_sigmask (SIG_BLOCK, &pipeSignal, nullptr);
-
-            while (! stopped)
-            {
-                if (const auto writer = open (path.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0)
-                {
-                    ++numReads;
-                    juce::ignoreUnused (write (writer, "{}", 2));
-                    close (writer);
-                }
-
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
-            }
-        }
-
-        const std::string path;
-        const bool created;
-        std::atomic<int> numReads { 0 };
-        std::atomic<bool> stopped { false };
-        std::thread watcher;
-    };
-   #endif
 
     /** What a user or a file manager can put into a preset folder, each ending in ".json",
         that no preset name leads to: a file named just ".json" (the empty name), and

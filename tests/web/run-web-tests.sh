@@ -4,13 +4,17 @@
 # unchanged) and runs every *.test.js file with node's own test runner in Debian's
 # Chromium.
 #
-# Usage: run-web-tests.sh <work folder> <JUCE tree>
+# Usage: run-web-tests.sh <work folder> <JUCE tree> [npm cache folder]
 #   The work folder holds the installed packages and the screenshots (screenshots/).
+#   npm keeps what it downloads in the cache folder when one is given, else in ~/.npm.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 work="${1:?work folder missing}"
 juce="${2:?JUCE tree missing}"
+npm_cache="${3:-}"
+
+[ -n "$npm_cache" ] && export npm_config_cache="$npm_cache"
 
 deps="$work/node-deps"
 mkdir -p "$deps"
