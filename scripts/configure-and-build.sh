@@ -12,6 +12,10 @@ JUCE_DIR="${QUIVERA_JUCE_DIR:-$JUCE_DIR_DEFAULT}"
 validator_arg=()
 [ -x "$VALIDATOR_BIN" ] && validator_arg=(-DQUIVERA_VST3_VALIDATOR="$VALIDATOR_BIN")
 
+# The page tests' npm downloads go into the cache folder with everything else.
+npm_cache_arg=()
+[ "${QUIVERA_BUILD_TESTS:-ON}" = ON ] && npm_cache_arg=(-DQUIVERA_NPM_CACHE="$QUIVERA_CACHE/npm")
+
 launcher_args=()
 command -v ccache >/dev/null 2>&1 && launcher_args=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
@@ -23,7 +27,7 @@ cmake -S "$QUIVERA_SOURCE_LINK" -B "$QUIVERA_BUILD_DIR" -G Ninja \
     -DCMAKE_BUILD_TYPE="${QUIVERA_BUILD_TYPE:-Release}" \
     -DQUIVERA_JUCE_DIR="$JUCE_DIR" \
     -DQUIVERA_BUILD_TESTS="${QUIVERA_BUILD_TESTS:-ON}" \
-    "${validator_arg[@]}" "${launcher_args[@]}" "$@"
+    "${validator_arg[@]}" "${npm_cache_arg[@]}" "${launcher_args[@]}" "$@"
 
 # JUCE's build loads the plug-in once to write its VST3 manifest, and a loaded
 # plug-in writes its factory presets under HOME: give the build a home of its own.

@@ -59,7 +59,8 @@ cat <<SUMMARY
   Presets:  $HOME/Library/Quivera/Presets
             (Factory is written when a host first loads the plug-in; User holds the presets you save)
   Renderer: $render
-            (quivera-render --help renders your own audio files through the plug-in)
+            (renders your own audio files through the plug-in; for how, run:
+             $render --help)
   Demo:     $demo_dir
             test-signal.wav         the dry test signal, 6 seconds
             quivera-sine.wav        sine tremolo at 4 Hz, 80 % depth

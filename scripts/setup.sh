@@ -145,11 +145,13 @@ fetch_vst3sdk() {
     local downloads="$QUIVERA_CACHE/downloads/vst3sdk"
     mkdir -p "$downloads"
     log "Fetching Debian source package $VST3SDK_SOURCE_PACKAGE $VST3SDK_SOURCE_VERSION"
-    # The mirror lacks this version's Debian packaging tarball, so apt ends with an
+    # The mirror lacks this version's .dsc and Debian packaging tarball, so apt ends with an
     # error after the upstream tarballs have arrived. Only those tarballs are needed:
-    # look for each of them instead of trusting the exit code.
+    # look for each of them instead of trusting the exit code. apt's output, expected
+    # error and all, goes to a log that is shown only when a tarball is missing.
+    local fetch_log="$downloads/apt-source.log"
     (cd "$downloads" && apt-get "${APT_OPTIONS[@]}" -q source --download-only \
-        "$VST3SDK_SOURCE_PACKAGE=$VST3SDK_SOURCE_VERSION") || true
+        "$VST3SDK_SOURCE_PACKAGE=$VST3SDK_SOURCE_VERSION") > "$fetch_log" 2>&1 || true
     local upstream="${VST3SDK_SOURCE_VERSION%-*}"
     local stem="$downloads/${VST3SDK_SOURCE_PACKAGE}_${upstream}.orig"
     # upstream tarball suffix : folder inside the SDK tree
@@ -159,8 +161,12 @@ fetch_vst3sdk() {
     for entry in "${components[@]}"; do
         suffix="${entry%%:*}"
         tarball="$stem${suffix:+-$suffix}.tar.gz"
-        [ -f "$tarball" ] || die "VST3 SDK tarball missing after download: $tarball"
+        if [ ! -f "$tarball" ]; then
+            tail -n 20 "$fetch_log" >&2
+            die "VST3 SDK tarball missing after download: $tarball (apt's whole output: $fetch_log)"
+        fi
     done
+    echo "Fetched the ${#components[@]} upstream tarballs of the VST3 SDK sources (the mirror lacks Debian's .dsc and packaging tarball, which are not needed; apt's output: $fetch_log)"
     rm -rf "$target"
     mkdir -p "$target"
     log "Unpacking the VST3 SDK into $target"
