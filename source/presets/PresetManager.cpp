@@ -269,9 +269,10 @@ juce::StringArray BrenvikPresetManager::findPresetNames (const juce::File& folde
     for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*.json"))
     {
         // Listed only when loading the name reads this very file: a regular file whose name
-        // can be looked up and leads back to it. So every listed name loads, steps and
-        // deletes. Left out: ".json" (the empty name), names with a backslash or that are
-        // not valid UTF-8, dangling links, pipes, sockets and devices.
+        // can be looked up and leads back to it. So loading, stepping to and deleting every
+        // listed name finds its file; whether the content parses is the file's own matter.
+        // Left out: ".json" (the empty name), names with a backslash or that are not valid
+        // UTF-8, dangling links, pipes, sockets and devices.
         const auto name = file.getFileNameWithoutExtension();
 
         if (PresetNames::canBeLookedUp (name) && PresetNames::fileIn (folder, name) == file

@@ -61,7 +61,8 @@ public:
     bool savePreset (const juce::String& name);
 
     /** Applies the preset of this name, looking in the factory folder first. Every name
-        that the preset list shows can be loaded.
+        that the preset list shows leads here to its file; false when that file's content
+        is no preset.
     */
     bool loadPreset (const juce::String& name);
 
@@ -73,7 +74,7 @@ public:
 
     //==============================================================================
     /** Factory and user preset names, each once, sorted without regard to case. Only
-        names that load are listed.
+        names that lead back to their own regular file are listed.
     */
     juce::StringArray getPresetList() const;
 

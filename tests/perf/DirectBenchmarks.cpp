@@ -11,17 +11,26 @@ namespace
     using namespace InstanceBenchmarks;
     using Processor = BrenvikTremoloAudioProcessor;
 
-    /** One processor made and prepared: the constructor writes the ten factory presets. */
+    /** One processor made and prepared, over the factory folder that the one before left
+        intact: the constructor reads the ten factory presets and writes none.
+    */
     void directConstruction (benchmark::State& state)
     {
         timeCreateAndPrepare (state, [] { return std::make_unique<Processor>(); });
-        state.SetLabel ("construct and prepare one processor");
+        state.SetLabel ("construct and prepare one processor, factory presets intact");
     }
 
-    /** The part of construction that touches the disk: the ten factory preset files, each
-        written to a temporary file and moved into place.
+    /** The same with no factory folder: the constructor writes all ten factory presets. */
+    void directConstructionIntoAnEmptyFolder (benchmark::State& state)
+    {
+        timeCreateAndPrepare (state, [] { return std::make_unique<Processor>(); }, FactoryFolder::empty);
+        state.SetLabel ("construct and prepare one processor, no factory presets yet");
+    }
+
+    /** The part of construction that touches the disk, over an intact factory folder:
+        ten files compared with their text.
     */
-    void factoryPresetWrites (benchmark::State& state)
+    void factoryPresetCheck (benchmark::State& state)
     {
         Processor processor;
         const auto records = FactoryPresets::create();
@@ -29,7 +38,27 @@ namespace
         for (auto _ : state)
             processor.presetManager.initialiseFactoryPresets (records);
 
-        state.SetLabel ("write the ten factory preset files");
+        state.SetLabel ("check the ten intact factory preset files");
+    }
+
+    /** The same step into an empty folder: ten files, each written to a temporary file,
+        flushed to disk and moved into place. Emptying the folder is not timed.
+    */
+    void factoryPresetWrites (benchmark::State& state)
+    {
+        Processor processor;
+        const auto records = FactoryPresets::create();
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            factoryPresetFolder().deleteRecursively();
+            state.ResumeTiming();
+
+            processor.presetManager.initialiseFactoryPresets (records);
+        }
+
+        state.SetLabel ("write the ten factory preset files into an empty folder");
     }
 
     /** One stereo block straight into processBlock, sine, default setting, pan sync as given. */
@@ -61,6 +90,8 @@ namespace
 }
 
 BENCHMARK (directConstruction)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (directConstructionIntoAnEmptyFolder)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (factoryPresetCheck)->Unit (benchmark::kMillisecond);
 BENCHMARK (factoryPresetWrites)->Unit (benchmark::kMillisecond);
 BENCHMARK (directBlock)->ArgNames ({ "panSync", "block" })->ArgsProduct ({ { 0, 1 }, { 64, 512 } });
 BENCHMARK (directMemoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -39,9 +39,10 @@ namespace
     }
 
     /** One instance made and ready to play, as when a track gets the plug-in: the factory
-        creates it (its constructor writes the ten factory presets) and the host prepares
-        it. Another instance is alive meanwhile, so the module is already loaded, as it is in
-        any project that uses the plug-in once.
+        creates it (its constructor checks the ten factory presets, which the instances
+        before it left intact) and the host prepares it. Another instance is alive
+        meanwhile, so the module is already loaded, as it is in any project that uses the
+        plug-in once.
     */
     void hostedConstruction (benchmark::State& state)
     {
@@ -49,6 +50,17 @@ namespace
 
         timeCreateAndPrepare (state, [] { return makeInstance (preparedBlockSize); });
         state.SetLabel ("create and prepare one instance, module already loaded");
+    }
+
+    /** The same with no factory folder, so that the constructor writes all ten presets, as
+        the first instance on a machine does.
+    */
+    void hostedConstructionIntoAnEmptyFolder (benchmark::State& state)
+    {
+        const auto alreadyLoaded = makeInstance (preparedBlockSize);
+
+        timeCreateAndPrepare (state, [] { return makeInstance (preparedBlockSize); }, FactoryFolder::empty);
+        state.SetLabel ("the same, no factory presets yet");
     }
 
     /** The same for the first instance: the host loads the module and reads its factory too. */
@@ -89,6 +101,7 @@ namespace
 }
 
 BENCHMARK (hostedConstruction)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (hostedConstructionIntoAnEmptyFolder)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (hostedConstructionWithModuleLoad)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (hostedBlock)->ArgNames ({ "panSync", "block" })->ArgsProduct ({ { 0, 1 }, { 64, 512 } });
 BENCHMARK (memoryPerInstance)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -19,16 +19,36 @@ namespace InstanceBenchmarks
     constexpr double sampleRate = 48000.0;
     constexpr int preparedBlockSize = 512;
 
-    /** Times making and preparing one instance per iteration; destroying it is not timed.
+    /** The folder into which every instance writes the factory presets that it finds
+        missing or changed: under HOME, which the benchmark programs point at a throw-away
+        folder.
+    */
+    inline juce::File factoryPresetFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                   .getChildFile ("Library/Quivera/Presets/Factory");
+    }
+
+    /** Whether an instance finds the factory presets in place, as every instance but the
+        first on a machine does, or finds none and writes all ten.
+    */
+    enum class FactoryFolder { intact, empty };
+
+    /** Times making and preparing one instance per iteration; destroying it, and emptying
+        the factory folder beforehand when asked to, is not timed.
         makeInstance returns a std::unique_ptr to a new instance.
     */
     template <typename MakeInstance>
-    void timeCreateAndPrepare (benchmark::State& state, MakeInstance&& makeInstance)
+    void timeCreateAndPrepare (benchmark::State& state, MakeInstance&& makeInstance,
+                               FactoryFolder factoryFolder = FactoryFolder::intact)
     {
         using Clock = std::chrono::steady_clock;
 
         for (auto _ : state)
         {
+            if (factoryFolder == FactoryFolder::empty)
+                factoryPresetFolder().deleteRecursively();
+
             const auto start = Clock::now();
             auto instance = makeInstance();
             instance->prepareToPlay (sampleRate, preparedBlockSize);
