@@ -53,6 +53,7 @@ demo quivera-pulse-sync.wav --param WAVEFORM_PARAM=Pulse  --param SPEED_PARAM=7 
                             --param TEMPO_SYNC_PARAM=on --tempo 100
 
 log "Quivera is installed"
+render_command="$(printf '%q' "$render")"    # quoted, so that it runs as shown from any folder
 cat <<SUMMARY
   Plug-in:  $installed_bundle
             (rescan plug-ins in your DAW to find "Quivera" by Brenvik Audio)
@@ -60,7 +61,7 @@ cat <<SUMMARY
             (Factory is written when a host first loads the plug-in; User holds the presets you save)
   Renderer: $render
             (renders your own audio files through the plug-in; for how, run:
-             $render --help)
+             $render_command --help)
   Demo:     $demo_dir
             test-signal.wav         the dry test signal, 6 seconds
             quivera-sine.wav        sine tremolo at 4 Hz, 80 % depth
