@@ -50,7 +50,14 @@ export_runtime_options() {
     # halt_on_error: the first report ends the process with a failure. LeakSanitizer runs
     # at every exit. Nothing is suppressed but the two cases of signed overflow in JUCE's
     # number parsing that the fuzzers accept (see tests/fuzz/ubsan.supp for why).
-    export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1"
+    #
+    # intercept_tls_get_addr=0: clang 14's runtime guesses the extent of a loaded module's
+    # thread-local block from the block's address, and whenever glibc's block for the
+    # bundle happens to start 16 bytes into a page, it reads a made-up range from the bytes
+    # before it ("glibc >=2.19 suspected" at verbosity=2). The leak check at exit then
+    # crashes on that range ("Tracer caught signal 11"), by chance of the heap's layout.
+    # Without the interception the block is still scanned, as the heap block it is.
+    export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:print_summary=1:suppressions=$here/../fuzz/ubsan.supp"
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 }
