@@ -42,17 +42,12 @@ namespace PresetFiles
 
             return file.getSize() == (juce::int64) bytes.getSize();
         }
-
-        std::filesystem::path pathOf (const juce::File& file)
-        {
-            return std::filesystem::u8path (file.getFullPathName().toStdString());
-        }
     }
 
     bool isRegularFile (const juce::File& file)
     {
         std::error_code error;
-        return std::filesystem::is_regular_file (pathOf (file), error);
+        return std::filesystem::is_regular_file (std::filesystem::u8path (file.getFullPathName().toStdString()), error);
     }
 
     bool holdsText (const juce::File& file, const juce::String& text)
@@ -60,11 +55,7 @@ namespace PresetFiles
         const auto expected = encode (text);
 
         // The size first: a file of another size cannot hold the text, and needs no reading.
-        std::error_code error;
-        const auto path = pathOf (file);
-
-        if (! std::filesystem::is_regular_file (path, error)
-             || std::filesystem::file_size (path, error) != expected.getSize())
+        if (! isRegularFile (file) || file.getSize() != (juce::int64) expected.getSize())
             return false;
 
         juce::FileInputStream stream (file);
