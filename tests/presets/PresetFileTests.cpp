@@ -9,7 +9,30 @@ using namespace PresetTest;
 
 namespace
 {
-    using PresetFileTest = PresetLibraryTest;
+    class PresetFileTest  : public PresetLibraryTest
+    {
+    protected:
+        /** Loads the user file of this name by its name and as a chosen file, and expects
+            neither to apply it: by name silently, from the file with the parse message,
+            and the setting and the current name as they were.
+        */
+        void expectUserFileIsNoPreset (const juce::String& name)
+        {
+            const auto file = userFile (name);
+            const auto setting = plainValuesOf (processor);
+            const auto currentName = presets.currentPresetName;
+            log.clear();
+
+            EXPECT_FALSE (presets.loadPreset (name));
+            EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
+
+            EXPECT_FALSE (presets.loadPresetFromFile (file));
+            EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + file.getFullPathName() });
+
+            EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), setting));
+            EXPECT_EQ (presets.currentPresetName, currentName);
+        }
+    };
 
     const char* const defaultUserText =
         R"({"parameters": {"SPEED_PARAM": 0.22110553085804, "DEPTH_PARAM": 0.75, "WAVEFORM_PARAM": 0.0, )"
@@ -187,16 +210,8 @@ TEST_F (PresetFileTest, TextThatIsNoPresetObjectFailsSilentlyByNameAndWithAMessa
 
         setPlainValues (processor, unusualSetting);
         presets.currentPresetName = "Before";
-        log.clear();
 
-        EXPECT_FALSE (presets.loadPreset ("Broken"));
-        EXPECT_TRUE (log.getLines().isEmpty()) << log.getLines().joinIntoString ("\n");
-
-        EXPECT_FALSE (presets.loadPresetFromFile (file));
-        EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + file.getFullPathName() });
-
-        EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
-        EXPECT_EQ (presets.currentPresetName, "Before");
+        expectUserFileIsNoPreset ("Broken");
     }
 }
 
@@ -276,12 +291,9 @@ TEST_F (PresetFileTest, TheBytesThatLedJucesReaderPastTheEndOfTheTextDoNoHarm)
     ASSERT_TRUE (writeBytes (userFile ("Overrun"), bytes));
 
     setPlainValues (processor, unusualSetting);
-    log.clear();
 
     // As 8-bit text, an "É" follows the note where a comma belongs: no preset.
-    EXPECT_FALSE (presets.loadPreset ("Overrun"));
-    EXPECT_FALSE (presets.loadPresetFromFile (userFile ("Overrun")));
-    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + userFile ("Overrun").getFullPathName() });
+    expectUserFileIsNoPreset ("Overrun");
     EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
     EXPECT_EQ (presets.currentPresetName, "Default");
 }
@@ -292,11 +304,8 @@ TEST_F (PresetFileTest, TextNestedDeeperThanThePresetParserCanTakeIsUnreadable)
     const auto deep = juce::String::repeatedString ("[", 200000) + juce::String::repeatedString ("]", 200000);
     writeFile (userFile ("Deep"), R"({"parameters": {"DEPTH_PARAM": 0.35}, "customState": )" + deep + "}");
     setPlainValues (processor, unusualSetting);
-    log.clear();
 
-    EXPECT_FALSE (presets.loadPreset ("Deep"));
-    EXPECT_FALSE (presets.loadPresetFromFile (userFile ("Deep")));
-    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + userFile ("Deep").getFullPathName() });
+    expectUserFileIsNoPreset ("Deep");
     EXPECT_TRUE (plainValuesMatch (plainValuesOf (processor), unusualSetting));
 }
 
@@ -412,11 +421,9 @@ TEST_F (PresetFileTest, AFileOfNothingButAByteOrderMarkIsEmptyText)
     EXPECT_TRUE (SafeText::decode (byteOrderMark.data(), byteOrderMark.size()).isEmpty());
 
     ASSERT_TRUE (writeBytes (userFile ("Marked"), "\xef\xbb\xbf"));
-    log.clear();
+    setPlainValues (processor, unusualSetting);
 
-    EXPECT_FALSE (presets.loadPreset ("Marked"));
-    EXPECT_FALSE (presets.loadPresetFromFile (userFile ("Marked")));
-    EXPECT_EQ (log.getLines(), juce::StringArray { "[PresetManager] Failed to parse preset file: " + userFile ("Marked").getFullPathName() });
+    expectUserFileIsNoPreset ("Marked");
 }
 
 TEST_F (PresetFileTest, UnknownNameIsNotFound)
